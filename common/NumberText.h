@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+
+// Reads the number at the start of a text: blanks, tabs and line feeds are ignored wherever they stand,
+// "." is always the decimal point, reading stops at the first character that cannot continue the number.
+// A text without a number at its start, or one whose magnitude no double can hold, gives 0. Never fails.
+double NumberFromText(QStringView text);
+
+// The shortest text of the number rounded to 15 significant digits, in the user's locale's decimal
+// separator, with no thousands separator; exponent form ("1E+15", "1E-05") for very large or small values.
+QString NumberToText(double value);
+
+// Plain decimal digits, "-" before a negative, no leading blank.
+QString WholeNumberText(std::int64_t value);
