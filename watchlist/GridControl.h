@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+#include <QTableView>
+#include <QVariant>
+#include <memory>
+
+class GridModel;
+
+// The grid that shows the watch list. Rows count from 0 and row 0 is the header row; grid row r (r >= 1)
+// is view row r - 1. An operation on a row or column that does not exist throws InvalidIndexError.
+class GridControl : public QTableView {
+    Q_OBJECT
+public:
+    // What a cell property call reads or writes.
+    enum CellProperty {
+        CellValue = 0,            // text (QString) or number (double); read gives the text as shown
+        CellPicture = 3,          // QPixmap
+        CellPictureAlignment = 4, // int alignment code
+        CellForeColor = 7,        // colour value (uint, blue-green-red or system colour)
+    };
+
+    explicit GridControl(QWidget* parent = nullptr);
+    ~GridControl() override;
+
+    // Layout, set once by the window: header text, width in twips, alignment code, number format ("" none).
+    void SetColumnCount(int columns);
+    void SetColumnLayout(int column, const QString& header, int widthTwips, int alignmentCode,
+                         const QString& numberFormat);
+
+    int Rows() const;                  // header row included
+    void SetRows(int rows);            // 1 leaves only the header row; more appends empty rows
+    void AddItem(const QString& text); // a new last row, split at tabs into cells from column 0 on
+    void RemoveItem(int row);          // the rows below move up by one
+
+    QVariant Cell(CellProperty property, int row, int column) const;
+    void SetCell(CellProperty property, int row, int column, const QVariant& value);
+    QString TextMatrix(int row, int column) const { return Cell(CellValue, row, column).toString(); }
+    QVariant Value(int row, int column) const; // the stored value: QString, double, or invalid when empty
+
+    int Col() const; // column of the cell the user acted on, -1 when none
+    int Row() const; // row of that cell, -1 when none
+
+    void SaveGrid(const QString& fileName) const; // atomic; throws FileError
+    void LoadGrid(const QString& fileName);       // all or nothing; throws FileError
+
+signals:
+    void Click(); // the user clicked a cell; Row() and Col() tell which
+
+private:
+    std::unique_ptr<GridModel> model_;
+};
