@@ -1,0 +1,130 @@
+#include "PictureBox.h"
+
+#include "Colours.h"
+#include "Errors.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QResizeEvent>
+#include <cmath>
+
+PictureBox::PictureBox(QWidget* parent)
+    : QWidget(parent), backColour_(ColourValue::ButtonFace), foreColour_(ColourValue::WindowText) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    canvas();
+}
+
+void PictureBox::Scale(double x1, double y1, double x2, double y2) {
+    userScale_ = QRectF(QPointF(x1, y1), QPointF(x2, y2));
+}
+
+double PictureBox::ScaleLeft() const {
+    return userScale_ ? userScale_->left() : 0.0;
+}
+double PictureBox::ScaleTop() const {
+    return userScale_ ? userScale_->top() : 0.0;
+}
+double PictureBox::ScaleWidth() const {
+    return userScale_ ? userScale_->width() : double(width());
+}
+double PictureBox::ScaleHeight() const {
+    return userScale_ ? userScale_->height() : double(height());
+}
+
+void PictureBox::SetBackColor(std::uint32_t colour) {
+    backColour_ = colour;
+}
+void PictureBox::SetForeColor(std::uint32_t colour) {
+    foreColour_ = colour;
+}
+
+void PictureBox::Cls() {
+    canvas().fill(ColourFromValue(backColour_));
+    currentX_ = ScaleLeft();
+    currentY_ = ScaleTop();
+    setAccessibleDescription(QString());
+    update();
+}
+
+void PictureBox::FillRect(double x1, double y1, double x2, double y2, std::uint32_t colour) {
+    // Whole pixels, both corners included, as an outline and fill of one pixel's pen would cover.
+    const QPointF a = toPixels(x1, y1);
+    const QPointF b = toPixels(x2, y2);
+    const QRect pixels(
+        QPoint(int(std::lround(std::min(a.x(), b.x()))), int(std::lround(std::min(a.y(), b.y())))),
+        QPoint(int(std::lround(std::max(a.x(), b.x()))), int(std::lround(std::max(a.y(), b.y())))));
+    QPainter painter(&canvas());
+    painter.fillRect(pixels, ColourFromValue(colour));
+    update();
+}
+
+double PictureBox::TextWidth(const QString& text) const {
+    return QFontMetricsF(font()).horizontalAdvance(text) / pixelsPerUnitX();
+}
+
+double PictureBox::TextHeight(const QString& text) const {
+    Q_UNUSED(text); // one line: every text is as high as the font
+    return QFontMetricsF(font()).height() / pixelsPerUnitY();
+}
+
+void PictureBox::Print(const QString& text) {
+    const QPointF at = toPixels(currentX_, currentY_);
+    {
+        QPainter painter(&canvas());
+        painter.setFont(font());
+        painter.setPen(ColourFromValue(foreColour_));
+        painter.drawText(QPointF(at.x(), at.y() + QFontMetricsF(font()).ascent()), text);
+    }
+    currentX_ = ScaleLeft();
+    currentY_ += TextHeight(text);
+    setAccessibleDescription(text);
+    update();
+    emit Printed(text);
+}
+
+void PictureBox::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.drawImage(QPointF(0, 0), image_);
+}
+
+void PictureBox::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    canvas();
+}
+
+QPointF PictureBox::toPixels(double x, double y) const {
+    return QPointF((x - ScaleLeft()) * pixelsPerUnitX(), (y - ScaleTop()) * pixelsPerUnitY());
+}
+
+double PictureBox::pixelsPerUnitX() const {
+    const double units = ScaleWidth();
+    if (units == 0.0 || width() == 0)
+        throw OverflowError("the picture box has no width to measure in");
+    return width() / units;
+}
+
+double PictureBox::pixelsPerUnitY() const {
+    const double units = ScaleHeight();
+    if (units == 0.0 || height() == 0)
+        throw OverflowError("the picture box has no height to measure in");
+    return height() / units;
+}
+
+QImage& PictureBox::canvas() {
+    // A hidden box hears of a new size only when it is shown, so every drawing checks the size itself.
+    // A new size keeps what was drawn at its place; the uncovered part takes the background colour.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = size() * ratio;
+    if (!image_.isNull() && image_.size() == pixels && image_.devicePixelRatio() == ratio)
+        return image_;
+    QImage resized(pixels, QImage::Format_RGB32);
+    resized.setDevicePixelRatio(ratio);
+    resized.fill(ColourFromValue(backColour_));
+    if (!image_.isNull()) {
+        QPainter painter(&resized);
+        painter.drawImage(QPointF(0, 0), image_);
+    }
+    image_ = resized;
+    update();
+    return image_;
+}

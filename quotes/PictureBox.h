@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <optional>
+
+// A surface drawn into in a coordinate scale of the caller's choosing. What is drawn lands in an image the
+// box keeps, so the box repaints it itself whenever the window needs it. The accessible description is the
+// text printed last since the box was cleared, so a screen reader speaks what the eye sees.
+class PictureBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit PictureBox(QWidget* parent = nullptr);
+
+    // The user scale: (x1, y1) is the top-left corner of the box, (x2, y2) its bottom-right corner.
+    // Until it is set the box counts in logical pixels.
+    void Scale(double x1, double y1, double x2, double y2);
+    double ScaleLeft() const;
+    double ScaleTop() const;
+    double ScaleWidth() const;
+    double ScaleHeight() const;
+
+    // Colour values (blue-green-red or system colours).
+    std::uint32_t BackColor() const { return backColour_; }
+    void SetBackColor(std::uint32_t colour);
+    std::uint32_t ForeColor() const { return foreColour_; }
+    void SetForeColor(std::uint32_t colour);
+
+    // Clears to the background colour and puts the text position at the scale's top-left corner.
+    void Cls();
+    // Fills the rectangle between the two corners, its edges included, in the colour.
+    void FillRect(double x1, double y1, double x2, double y2, std::uint32_t colour);
+
+    // Size of a text in the box's font, in the user scale. Throws OverflowError when the box has no area.
+    double TextWidth(const QString& text) const;
+    double TextHeight(const QString& text) const;
+
+    double CurrentX() const { return currentX_; }
+    void SetCurrentX(double x) { currentX_ = x; }
+    double CurrentY() const { return currentY_; }
+    void SetCurrentY(double y) { currentY_ = y; }
+
+    // Writes the text in the foreground colour with its top-left corner at the text position, over what is
+    // there, then moves the text position to the start of the next line.
+    void Print(const QString& text);
+
+    // What the box shows, at the screen's pixel density.
+    QImage Image() { return canvas(); }
+
+signals:
+    void Printed(const QString& text);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QPointF toPixels(double x, double y) const;
+    double pixelsPerUnitX() const;
+    double pixelsPerUnitY() const;
+    QImage& canvas(); // the kept image, fitted to the box's current size
+
+    std::optional<QRectF> userScale_;
+    std::uint32_t backColour_;
+    std::uint32_t foreColour_;
+    double currentX_ = 0;
+    double currentY_ = 0;
+    QImage image_;
+};

@@ -1,0 +1,190 @@
+#include "Colours.h"
+#include "Errors.h"
+#include "ProgressBar.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+constexpr uint White = 0xFFFFFF;
+constexpr uint Black = 0x000000;
+constexpr uint BarBlue = 0xFF0000;
+
+// The smallest rectangle holding every pixel that is not the given colour.
+QRect inkBounds(const QImage& image, const QColor& background) {
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) != background)
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+} // namespace
+
+class TestProgressBar : public QObject {
+    Q_OBJECT
+private slots:
+    void label_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("words") << "Updating Watchlist" << 45 << "Updating Watchlist 45 %";
+        QTest::newRow("no words") << "" << 45 << "45 %";
+        QTest::newRow("negative") << "Update" << -5 << "Update -5 %";
+        QTest::newRow("past the end") << "Update Complete" << 150 << "Update Complete 150 %";
+    }
+    void label() {
+        QFETCH(QString, text);
+        QFETCH(int, percent);
+        QFETCH(QString, expected);
+        QCOMPARE(ProgressLabel(text, qint16(percent)), expected);
+    }
+
+    void position_data() {
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<QPoint>("expected");
+        QTest::newRow("centred, 29.5 to even 30") << 2 << 41.0 << 20.0 << QPoint(30, 40);
+        QTest::newRow("centred, 28.5 to even 28") << 2 << 43.0 << 20.0 << QPoint(28, 40);
+        QTest::newRow("centred, height 13") << 2 << 40.0 << 13.0 << QPoint(30, 44);
+        QTest::newRow("bottom-right") << 1 << 41.0 << 20.0 << QPoint(59, 80);
+        QTest::newRow("bottom-right, wider than the box") << 1 << 130.0 << 120.0 << QPoint(-30, -20);
+        QTest::newRow("0 top-left") << 0 << 41.0 << 20.0 << QPoint(0, 0);
+        QTest::newRow("3 top-left") << 3 << 41.0 << 20.0 << QPoint(0, 0);
+        QTest::newRow("-1 top-left") << -1 << 41.0 << 20.0 << QPoint(0, 0);
+        QTest::newRow("top-left ignores the size") << 0 << 1e9 << 1e9 << QPoint(0, 0);
+    }
+    void position() {
+        QFETCH(int, alignment);
+        QFETCH(double, width);
+        QFETCH(double, height);
+        QFETCH(QPoint, expected);
+        QCOMPARE(ProgressLabelPosition(alignment, width, height, 100, 100), expected);
+    }
+
+    void positionOutOfRangeRaises_data() {
+        QTest::addColumn<int>("alignment");
+        QTest::newRow("bottom-right") << 1;
+        QTest::newRow("centred") << 2;
+    }
+    void positionOutOfRangeRaises() {
+        QFETCH(int, alignment);
+        QVERIFY_THROWS_EXCEPTION(OverflowError, ProgressLabelPosition(alignment, 70000, 10, 100, 100));
+    }
+
+    void barCoversPercentOfTheWidth_data() {
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<int>("barColumns"); // columns from the left edge in the bar colour
+        QTest::newRow("0: the left edge alone") << 0 << 1;
+        QTest::newRow("45") << 45 << 181;
+        QTest::newRow("100: edge to edge") << 100 << 400;
+        QTest::newRow("150: clipped at the edge") << 150 << 400;
+    }
+    void barCoversPercentOfTheWidth() {
+        QFETCH(int, percent);
+        QFETCH(int, barColumns);
+        PictureBox box;
+        box.resize(400, 120);
+        DrawProgressBar(box, qint16(percent), Black, BarBlue, White, 2, "Updating Watchlist");
+        const QImage image = box.Image();
+        // The label sits in the middle rows; the rows near the top and bottom show the bar alone.
+        for (int y : {1, image.height() - 2}) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor expected = ColourFromValue(x < barColumns ? BarBlue : White);
+                QVERIFY2(image.pixelColor(x, y) == expected,
+                         qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+            }
+        }
+        QCOMPARE(box.accessibleDescription(), ProgressLabel("Updating Watchlist", qint16(percent)));
+    }
+
+    void labelIsPlacedByAlignment_data() {
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<double>("centreX"); // where the label's ink is centred, as a share of the box
+        QTest::addColumn<double>("centreY");
+        QTest::newRow("0") << 0 << -1.0 << -1.0;
+        QTest::newRow("3") << 3 << -1.0 << -1.0;
+        QTest::newRow("-1") << -1 << -1.0 << -1.0;
+        QTest::newRow("1") << 1 << -1.0 << -1.0;
+        QTest::newRow("2") << 2 << 0.5 << 0.5;
+    }
+    void labelIsPlacedByAlignment() {
+        QFETCH(int, alignment);
+        QFETCH(double, centreX);
+        QFETCH(double, centreY);
+        PictureBox box;
+        box.resize(400, 120);
+        // The bar in the background colour leaves the label's ink alone on the box.
+        DrawProgressBar(box, 30, Black, White, White, alignment, "Updating Watchlist");
+        const QRect ink = inkBounds(box.Image(), ColourFromValue(White));
+        QVERIFY(!ink.isEmpty());
+        const int w = box.width();
+        const int h = box.height();
+        if (alignment == 2) {
+            QVERIFY(qAbs(ink.center().x() - centreX * w) < 0.05 * w);
+            QVERIFY(qAbs(ink.center().y() - centreY * h) < 0.15 * h);
+        } else if (alignment == 1) {
+            QVERIFY(ink.right() > 0.9 * w);
+            QVERIFY(ink.bottom() > 0.8 * h);
+        } else {
+            QVERIFY(ink.left() < 0.05 * w);
+            QVERIFY(ink.top() < 0.3 * h);
+        }
+    }
+
+    void failedPlacementKeepsTheBar() {
+        PictureBox box;
+        box.resize(400, 30);
+        DrawProgressBar(box, 20, Black, BarBlue, White, 2, "Updating Watchlist");
+        QCOMPARE(box.accessibleDescription(), "Updating Watchlist 20 %");
+        QSignalSpy printed(&box, &PictureBox::Printed);
+
+        box.resize(1, 30); // a label many times wider than the box cannot be placed in 16 bits
+        DrawProgressBar(box, 100, Black, BarBlue, White, 1, QString(400, u'W'));
+        QCOMPARE(printed.count(), 0);
+        QCOMPARE(box.accessibleDescription(), QString());
+        const QImage image = box.Image();
+        for (int y = 0; y < image.height(); ++y)
+            QCOMPARE(image.pixelColor(0, y), ColourFromValue(BarBlue));
+    }
+
+    void boxWithoutAreaDrawsNothing() {
+        PictureBox box;
+        box.resize(0, 0);
+        DrawProgressBar(box, 50, Black, BarBlue, White, 2, "Updating Watchlist");
+        QCOMPARE(box.accessibleDescription(), QString());
+    }
+
+    void keepsItsDrawingAcrossRepaints() {
+        PictureBox box;
+        box.resize(200, 40);
+        DrawProgressBar(box, 60, Black, BarBlue, White, 2, "Update Complete");
+        QSignalSpy printed(&box, &PictureBox::Printed);
+        const QImage shown = box.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown, box.Image().convertToFormat(QImage::Format_RGB32));
+        QCOMPARE(printed.count(), 0);
+    }
+
+    void printMovesToTheNextLine() {
+        PictureBox box;
+        box.resize(200, 100);
+        box.Scale(0, 0, 100, 100);
+        box.SetCurrentX(40);
+        box.SetCurrentY(10);
+        QSignalSpy printed(&box, &PictureBox::Printed);
+        box.Print("45 %");
+        QCOMPARE(box.CurrentX(), 0.0);
+        QCOMPARE(box.CurrentY(), 10 + box.TextHeight("45 %"));
+        QCOMPARE(printed.count(), 1);
+        QCOMPARE(printed.at(0).at(0).toString(), "45 %");
+        box.Cls();
+        QCOMPARE(box.CurrentY(), 0.0);
+        QCOMPARE(box.accessibleDescription(), QString());
+    }
+};
+
+QTEST_MAIN(TestProgressBar)
+#include "test_progressbar.moc"
