@@ -103,30 +103,28 @@ private slots:
 
     void labelIsPlacedByAlignment_data() {
         QTest::addColumn<int>("alignment");
-        QTest::addColumn<double>("centreX"); // where the label's ink is centred, as a share of the box
-        QTest::addColumn<double>("centreY");
-        QTest::newRow("0") << 0 << -1.0 << -1.0;
-        QTest::newRow("3") << 3 << -1.0 << -1.0;
-        QTest::newRow("-1") << -1 << -1.0 << -1.0;
-        QTest::newRow("1") << 1 << -1.0 << -1.0;
-        QTest::newRow("2") << 2 << 0.5 << 0.5;
+        QTest::addColumn<QString>("place");
+        QTest::newRow("0") << 0 << "top-left";
+        QTest::newRow("3") << 3 << "top-left";
+        QTest::newRow("-1") << -1 << "top-left";
+        QTest::newRow("1") << 1 << "bottom-right";
+        QTest::newRow("2") << 2 << "centre";
     }
     void labelIsPlacedByAlignment() {
         QFETCH(int, alignment);
-        QFETCH(double, centreX);
-        QFETCH(double, centreY);
+        QFETCH(QString, place);
         PictureBox box;
         box.resize(400, 120);
         // The bar in the background colour leaves the label's ink alone on the box.
         DrawProgressBar(box, 30, Black, White, White, alignment, "Updating Watchlist");
         const QRect ink = inkBounds(box.Image(), ColourFromValue(White));
         QVERIFY(!ink.isEmpty());
-        const int w = box.width();
-        const int h = box.height();
-        if (alignment == 2) {
-            QVERIFY(qAbs(ink.center().x() - centreX * w) < 0.05 * w);
-            QVERIFY(qAbs(ink.center().y() - centreY * h) < 0.15 * h);
-        } else if (alignment == 1) {
+        const double w = box.width();
+        const double h = box.height();
+        if (place == "centre") {
+            QVERIFY(qAbs(ink.center().x() - w / 2) < 0.05 * w);
+            QVERIFY(qAbs(ink.center().y() - h / 2) < 0.15 * h);
+        } else if (place == "bottom-right") {
             QVERIFY(ink.right() > 0.9 * w);
             QVERIFY(ink.bottom() > 0.8 * h);
         } else {
