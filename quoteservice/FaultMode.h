@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// A way of answering a quote request badly, so the client's failure paths can be exercised.
+struct FaultMode {
+    enum class Kind {
+        None,
+        Hang,
+        NotFound,
+        ServerError,
+        ShortBody,
+        Reset,
+        Size,
+        Drip,
+        LongHeaders,
+        NoLastModified,
+        NoContentLength,
+        NoBlankAfterColon,
+        Garbage,
+        Html,
+        Delay,
+    };
+    Kind kind = Kind::None;
+    // Bytes for Size, milliseconds for Drip and Delay.
+    std::uint64_t amount = 0;
+};
+
+// Reads "hang", "size:N", "drip:MS", ...; throws ConversionError on anything else.
+FaultMode ParseFaultMode(std::string_view text);
+
+// Reads a whole unsigned number no larger than limit; throws ConversionError otherwise.
+std::uint64_t ParseBoundedNumber(std::string_view text, std::uint64_t limit, std::string_view what);

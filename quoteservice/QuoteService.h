@@ -1,0 +1,57 @@
+#pragma once
+
+#include "HttpText.h"
+#include "Options.h"
+#include "QuoteBook.h"
+#include "Replies.h"
+#include "Stats.h"
+#include "StopFlag.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+// The HTTP library answers ordinary requests; the connection loop hands it one request at a time on our own
+// socket, because some faults must be written past the library.
+class HttpFront : public httplib::Server {
+public:
+    bool Answer(httplib::Stream& stream, bool closeConnection, bool& connectionClosed) {
+        return process_request(stream, closeConnection, connectionClosed, nullptr);
+    }
+};
+
+// How one quote request is to be answered.
+struct QuotePlan {
+    FaultMode fault;
+    std::optional<std::string> fixedBody;
+    std::chrono::milliseconds delay{0};
+};
+
+// Everything the connections share: the prices, the overrides, the counts and the stop flag.
+class QuoteService {
+public:
+    QuoteService(const ServerOptions& options, Replies replies);
+
+    static bool IsQuoteRequest(const RequestHead& head);
+    QuotePlan Plan(const std::string& symbol) const;
+    std::string NextLine(const std::string& symbol) { return book_.NextLine(symbol, std::time(nullptr)); }
+
+    Stats& Counts() { return stats_; }
+    StopFlag& Stop() { return stop_; }
+    HttpFront& Http() { return http_; }
+
+    // How long an idle connection is kept open for its next request.
+    static constexpr std::chrono::seconds IdleTimeout{30};
+
+private:
+    void AnswerQuote(const httplib::Request& request, httplib::Response& response);
+
+    ServerOptions options_;
+    Replies replies_;
+    QuoteBook book_;
+    Stats stats_;
+    StopFlag stop_;
+    HttpFront http_;
+};
