@@ -1,0 +1,77 @@
+#include "CurlDriver.h"
+
+#include "Pump.h"
+
+namespace {
+
+// Short enough that the window never waits long for its messages.
+constexpr int PollMilliseconds = 5;
+
+} // namespace
+
+CurlDriver& CurlDriver::instance() {
+    static CurlDriver driver;
+    return driver;
+}
+
+CurlDriver::CurlDriver() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    multi_ = curl_multi_init();
+}
+
+CurlDriver::~CurlDriver() {
+    curl_multi_cleanup(multi_);
+    curl_global_cleanup();
+}
+
+bool CurlDriver::start(CurlTransfer& transfer) {
+    if (!multi_ || !transfer.configured() || transfer.inMulti)
+        return false;
+    if (curl_multi_add_handle(multi_, transfer.easy()) != CURLM_OK)
+        return false;
+    transfer.inMulti = true;
+    return true;
+}
+
+void CurlDriver::stop(CurlTransfer& transfer) {
+    if (!transfer.inMulti)
+        return;
+    curl_multi_remove_handle(multi_, transfer.easy());
+    transfer.inMulti = false;
+}
+
+void CurlDriver::perform() {
+    int running = 0;
+    curl_multi_perform(multi_, &running);
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+        if (message->msg != CURLMSG_DONE)
+            continue;
+        const CURLcode result = message->data.result;
+        void* owner = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &owner);
+        auto* transfer = static_cast<CurlTransfer*>(owner);
+        stop(*transfer);
+        transfer->finish(result);
+    }
+}
+
+bool CurlDriver::waitUntil(CurlTransfer& transfer, const std::function<bool()>& ready,
+                           std::chrono::milliseconds stall) {
+    for (;;) {
+        perform();
+        if (transfer.closed())
+            return false;
+        if (ready())
+            return true;
+        if (transfer.ended())
+            return false;
+        if (transfer.stalled(CurlTransfer::Clock::now(), stall)) {
+            stop(transfer);
+            transfer.finish(CURLE_OPERATION_TIMEDOUT);
+            return false;
+        }
+        curl_multi_poll(multi_, nullptr, 0, PollMilliseconds, nullptr);
+        PumpMessages();
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "CurlTransfer.h"
+
+#include <chrono>
+#include <curl/curl.h>
+#include <functional>
+
+// The one curl multi handle of the process. Its connection cache outlives every session, so a HEAD and the
+// GET after it, or the quotes of a whole refresh, share a connection where the server allows it.
+class CurlDriver {
+public:
+    static CurlDriver& instance();
+
+    bool start(CurlTransfer& transfer);
+    void stop(CurlTransfer& transfer);
+
+    // Runs every transfer until ready() holds, or the transfer ends, is closed or stalls (then it fails).
+    // Between polls it pumps window messages, never from inside a curl callback, so whatever runs there may
+    // start transfers of its own or close this one. Returns ready().
+    bool waitUntil(CurlTransfer& transfer, const std::function<bool()>& ready,
+                   std::chrono::milliseconds stall);
+
+private:
+    CurlDriver();
+    ~CurlDriver();
+    void perform();
+
+    CURLM* multi_ = nullptr;
+};

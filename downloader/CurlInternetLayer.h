@@ -1,0 +1,62 @@
+#pragma once
+
+#include "InternetLayer.h"
+
+#include <chrono>
+#include <map>
+#include <memory>
+
+// The internet layer on libcurl. Handles are numbers that are never reused, so a stale handle never reaches
+// another object; closing a handle closes every handle opened from it.
+class CurlInternetLayer : public InternetLayer {
+public:
+    CurlInternetLayer();
+    ~CurlInternetLayer() override;
+    CurlInternetLayer(const CurlInternetLayer&) = delete;
+    CurlInternetLayer& operator=(const CurlInternetLayer&) = delete;
+
+    // connect: how long a server may take to accept; stall: how long a response may stay silent.
+    void setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds stall);
+
+    InternetHandle InternetOpen(const char* agent, std::int32_t accessType, const char* proxy,
+                                const char* proxyBypass, std::uint32_t flags) override;
+    InternetHandle InternetConnect(InternetHandle session, const char* serverName, std::uint16_t serverPort,
+                                   const char* userName, const char* password, std::uint32_t service,
+                                   std::uint32_t flags, std::uintptr_t context) override;
+    InternetHandle HttpOpenRequest(InternetHandle connection, const char* verb, const char* objectName,
+                                   const char* version, const char* referrer, const char* const* acceptTypes,
+                                   std::uint32_t flags, std::uintptr_t context) override;
+    bool HttpSendRequest(InternetHandle request, const char* headers, std::uint32_t headersLength,
+                         const void* optional, std::uint32_t optionalLength) override;
+    bool HttpQueryInfo(InternetHandle request, std::uint32_t infoLevel, void* buffer,
+                       std::uint32_t* bufferLength, std::uint32_t* index) override;
+    InternetHandle InternetOpenUrl(InternetHandle session, const char* url, const char* headers,
+                                   std::uint32_t headersLength, std::uint32_t flags,
+                                   std::uintptr_t context) override;
+    std::int32_t InternetSetFilePointer(InternetHandle file, std::int32_t distanceToMove,
+                                        std::int32_t* distanceToMoveHigh, std::uint32_t moveMethod,
+                                        std::uintptr_t context) override;
+    bool InternetReadFile(InternetHandle file, void* buffer, std::uint32_t bytesToRead,
+                          std::uint32_t* bytesRead) override;
+    bool InternetCloseHandle(InternetHandle handle) override;
+
+private:
+    struct Node;
+    std::shared_ptr<Node> find(InternetHandle handle, int kinds) const;
+    InternetHandle add(std::shared_ptr<Node> node);
+    void closeTree(InternetHandle handle);
+    // Starts the node's exchange and waits for the response headers.
+    bool startExchange(Node& node);
+    // Waits for a full buffer or the end of the body, then hands over what there is.
+    bool readBody(Node& node, char* out, std::uint32_t wanted, std::uint32_t* got);
+    // Reads and drops body bytes up to the target position.
+    bool skipTo(Node& node, std::int64_t target);
+
+    std::map<InternetHandle, std::shared_ptr<Node>> nodes_;
+    InternetHandle lastHandle_ = 0;
+    std::chrono::milliseconds connectTimeout_{15000};
+    std::chrono::milliseconds stallTimeout_{30000};
+};
+
+// Timeouts of the process-wide layer (DefaultInternetLayer); defaults 15 s to connect, 30 s of silence.
+void SetNetworkTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds stall);

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <functional>
+
+// Lets pending window messages run while the downloader works or waits on the network, so the window stays
+// live. By default it processes every pending Qt event, user input included (nothing when there is no
+// application object). Anything may happen inside: callers re-check what they rely on afterwards.
+void PumpMessages();
+
+// Replaces what PumpMessages does and returns the previous hook; an empty hook restores the default.
+// Tests use it to act at an exact pump point.
+using PumpHook = std::function<void()>;
+PumpHook SetPumpHook(PumpHook hook);

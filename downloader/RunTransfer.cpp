@@ -1,0 +1,129 @@
+#include "Errors.h"
+#include "Pump.h"
+#include "clsDownloader.h"
+
+#include <QFileInfo>
+#include <limits>
+
+namespace {
+
+constexpr std::uint32_t ChunkSize = 2048;
+
+// The local file's name as text; a value that is no text cannot name a file.
+QString fileName(const QVariant& localFile) {
+    if (!localFile.isValid())
+        return {};
+    if (!localFile.canConvert<QString>())
+        throw ConversionError("the local file is not text");
+    return localFile.toString();
+}
+
+} // namespace
+
+void clsDownloader::StartDownload() {
+    ResumeOffset = 0;
+    RunTransfer();
+}
+
+void clsDownloader::ResumeDownload() {
+    try {
+        // The remote position goes on right after the bytes already held, which are kept.
+        const QString name = fileName(LocalFile_);
+        const QFileInfo file(name);
+        const qint64 held = !name.isEmpty() && file.isFile() ? file.size() : 0;
+        if (held > std::numeric_limits<qint32>::max())
+            throw OverflowError("the local file is too long to resume");
+        ResumeOffset = qint32(held);
+    } catch (const ConversionError&) {
+        ResumeOffset = 0;
+    } catch (const OverflowError&) {
+        return;
+    }
+    if (Cancelled)
+        return;
+    try {
+        RunTransfer();
+    } catch (const std::exception&) {
+        // A resumed transfer keeps its failures to itself.
+    }
+}
+
+void clsDownloader::RunTransfer() {
+    Cancelled = false;
+    PumpMessages();
+    if (!SessionHandle)
+        OpenSession();
+    TransferSession = SessionHandle;
+    PumpMessages();
+    CloseSessionAfterInfo = false;
+    if (!InfoRequested)
+        RequestInformation();
+    CloseSessionAfterInfo = true;
+    PumpMessages();
+
+    const QByteArray url = Url_.toLocal8Bit();
+    UrlHandle = layer_.InternetOpenUrl(TransferSession, url.constData(), nullptr, 0,
+                                       INTERNET_FLAG_EXISTING_CONNECT, 0);
+
+    qint32 count = 0;
+    if (ResumeOffset != 0) {
+        PumpMessages();
+        const qint32 position =
+            layer_.InternetSetFilePointer(UrlHandle, ResumeOffset, nullptr, FILE_CURRENT, 0);
+        if (position == -1) {
+            raiseError(QStringLiteral("Error, while setting position"));
+            closeHandle(UrlHandle);
+            closeHandle(TransferSession);
+        } else {
+            count = position;
+        }
+    }
+    if (!UrlHandle) {
+        raiseError(QStringLiteral("Could not find Url"));
+        return;
+    }
+
+    PumpMessages();
+    OutputFile.open(fileName(LocalFile_), ResumeOffset == 0);
+
+    char chunk[ChunkSize];
+    for (;;) {
+        PumpMessages();
+        std::uint32_t read = 0;
+        if (!layer_.InternetReadFile(UrlHandle, chunk, ChunkSize, &read)) {
+            PumpMessages();
+            closeHandle(UrlHandle);
+            closeHandle(TransferSession);
+            OutputFile.close();
+            raiseError(QStringLiteral("Could not read Url"));
+            return;
+        }
+        read = std::min(read, ChunkSize);
+        PumpMessages();
+        if (Cancelled) {
+            PumpMessages();
+            emit DownloadCancelled(count);
+            closeHandle(UrlHandle);
+            closeHandle(TransferSession);
+            // A cancel made before the file was opened could not close it.
+            OutputFile.close();
+            return;
+        }
+        PumpMessages();
+        if (qint64(count) + read > std::numeric_limits<qint32>::max())
+            throw OverflowError("the running count passed 32 bits");
+        count += qint32(read);
+        if (read > 0) {
+            OutputFile.write(chunk, read);
+            DataReturn_ = QString::fromLatin1(chunk, read);
+        }
+        emit DownloadProgress(count);
+        PumpMessages();
+        if (read == 0)
+            break;
+    }
+    closeHandle(UrlHandle);
+    closeHandle(TransferSession);
+    OutputFile.close();
+    emit DownloadComplete();
+}
