@@ -21,6 +21,9 @@ public:
         CellForeColor = 7,        // colour value (uint, blue-green-red or system colour)
     };
 
+    // Header row plus 32767 entries: row indexes stay 16-bit.
+    static constexpr int MaxRows = 32768;
+
     explicit GridControl(QWidget* parent = nullptr);
     ~GridControl() override;
 
@@ -28,11 +31,17 @@ public:
     void SetColumnCount(int columns);
     void SetColumnLayout(int column, const QString& header, int widthTwips, int alignmentCode,
                          const QString& numberFormat);
+    int Cols() const;
+
+    // The name a screen reader gives a picture: the text of a cell that shows only that picture, and the
+    // description of any cell showing it. Pictures are told apart by QPixmap::cacheKey, so pass copies of the
+    // named pixmap.
+    void SetPictureName(const QPixmap& picture, const QString& name);
 
     int Rows() const;                  // header row included
     void SetRows(int rows);            // 1 leaves only the header row; more appends empty rows
     void AddItem(const QString& text); // a new last row, split at tabs into cells from column 0 on
-    void RemoveItem(int row);          // the rows below move up by one
+    void RemoveItem(int row);          // the rows below move up by one; the header row stays
 
     QVariant Cell(CellProperty property, int row, int column) const;
     void SetCell(CellProperty property, int row, int column, const QVariant& value);
@@ -48,6 +57,14 @@ public:
 signals:
     void Click(); // the user clicked a cell; Row() and Col() tell which
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
+    void checkCell(int row, int column) const;
+    void actOn(const QModelIndex& index);
+    void fitRowHeight();
+
     std::unique_ptr<GridModel> model_;
 };

@@ -1,0 +1,245 @@
+#include "GridControl.h"
+
+#include "Colours.h"
+#include "Errors.h"
+#include "GridDelegate.h"
+#include "GridFile.h"
+#include "GridModel.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+constexpr int TwipsPerPixel = 15;
+// The delete picture is 19 pixels high; a row leaves it a line of room.
+constexpr int SmallestRowHeight = 20;
+
+bool isNumber(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A cell holds a double, a non-empty text, or nothing.
+QVariant cellValue(const QVariant& value) {
+    if (!value.isValid())
+        return {};
+    if (isNumber(value))
+        return value.toDouble();
+    if (!value.canConvert<QString>())
+        throw ConversionError("a cell value must be a number or a text");
+    const QString text = value.toString();
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+QPixmap cellPicture(const QVariant& value) {
+    if (!value.isValid())
+        return {};
+    if (value.metaType() != QMetaType::fromType<QPixmap>())
+        throw ConversionError("a cell picture must be a QPixmap");
+    return value.value<QPixmap>();
+}
+
+int alignmentCode(const QVariant& value) {
+    bool ok = false;
+    const int code = value.toInt(&ok);
+    if (!ok)
+        throw ConversionError("an alignment code must be a whole number");
+    return code;
+}
+
+// Colour values arrive as unsigned or, the way 32-bit callers write system colours, as negative numbers.
+std::uint32_t colourValue(const QVariant& value) {
+    bool ok = false;
+    const qlonglong number = value.toLongLong(&ok);
+    if (!ok || number < std::numeric_limits<std::int32_t>::min() ||
+        number > std::numeric_limits<std::uint32_t>::max())
+        throw ConversionError("a colour must be a 32-bit value");
+    return std::uint32_t(number);
+}
+
+} // namespace
+
+GridControl::GridControl(QWidget* parent) : QTableView(parent), model_(std::make_unique<GridModel>()) {
+    setModel(model_.get());
+    setItemDelegate(new GridDelegate(this));
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(1);
+    horizontalHeader()->setHighlightSections(false);
+    setEditTriggers(NoEditTriggers);
+    setSelectionMode(SingleSelection);
+    setWordWrap(false);
+    // Tab leaves the grid, so keyboard users are not trapped in it.
+    setTabKeyNavigation(false);
+    connect(this, &QAbstractItemView::clicked, this, &GridControl::actOn);
+    fitRowHeight();
+}
+
+GridControl::~GridControl() {
+    setModel(nullptr);
+}
+
+void GridControl::SetColumnCount(int columns) {
+    if (columns < 0)
+        throw InvalidIndexError("a grid cannot have a negative number of columns");
+    model_->setColumnCount(columns);
+}
+
+void GridControl::SetColumnLayout(int column, const QString& header, int widthTwips, int alignmentCode,
+                                  const QString& numberFormat) {
+    checkCell(0, column);
+    const NumberFormat format(numberFormat);
+    model_->setValue(0, column, cellValue(header));
+    model_->setColumnLayout(column, alignmentCode, format);
+    setColumnWidth(column, std::max(0, (widthTwips + TwipsPerPixel / 2) / TwipsPerPixel));
+}
+
+int GridControl::Cols() const {
+    return model_->columnCount();
+}
+
+void GridControl::SetPictureName(const QPixmap& picture, const QString& name) {
+    model_->setPictureName(picture, name);
+}
+
+int GridControl::Rows() const {
+    return model_->gridRows();
+}
+
+void GridControl::SetRows(int rows) {
+    if (rows < 1)
+        throw InvalidIndexError("the header row cannot be removed");
+    if (rows > MaxRows)
+        throw OverflowError("a grid holds at most 32767 data rows");
+    model_->setGridRows(rows);
+}
+
+void GridControl::AddItem(const QString& text) {
+    if (Rows() >= MaxRows)
+        throw OverflowError("a grid holds at most 32767 data rows");
+    model_->appendRow(text);
+}
+
+void GridControl::RemoveItem(int row) {
+    if (row < 1 || row >= Rows())
+        throw InvalidIndexError("no data row " + std::to_string(row));
+    model_->removeGridRow(row);
+}
+
+QVariant GridControl::Cell(CellProperty property, int row, int column) const {
+    checkCell(row, column);
+    const CellStyle* style = model_->cell(row, column).style.get();
+    switch (property) {
+    case CellValue:
+        return model_->shownText(row, column);
+    case CellPicture:
+        return style ? style->picture : QPixmap();
+    case CellPictureAlignment:
+        return style ? style->pictureAlignment : CellStyle().pictureAlignment;
+    case CellForeColor:
+        return style && style->foreColor ? *style->foreColor : ColourValue::WindowText;
+    }
+    throw InvalidIndexError("no cell property " + std::to_string(property));
+}
+
+void GridControl::SetCell(CellProperty property, int row, int column, const QVariant& value) {
+    checkCell(row, column);
+    switch (property) {
+    case CellValue:
+        model_->setValue(row, column, cellValue(value));
+        return;
+    case CellPicture: {
+        const QPixmap picture = cellPicture(value);
+        model_->style(row, column).picture = picture;
+        break;
+    }
+    case CellPictureAlignment: {
+        const int code = alignmentCode(value);
+        model_->style(row, column).pictureAlignment = code;
+        break;
+    }
+    case CellForeColor: {
+        const auto colour = colourValue(value);
+        model_->style(row, column).foreColor = colour;
+        break;
+    }
+    default:
+        throw InvalidIndexError("no cell property " + std::to_string(property));
+    }
+    model_->styleChanged(row, column);
+}
+
+QVariant GridControl::Value(int row, int column) const {
+    checkCell(row, column);
+    return model_->cell(row, column).value;
+}
+
+int GridControl::Col() const {
+    return currentIndex().isValid() ? currentIndex().column() : -1;
+}
+
+int GridControl::Row() const {
+    return currentIndex().isValid() ? currentIndex().row() + 1 : -1;
+}
+
+void GridControl::SaveGrid(const QString& fileName) const {
+    WriteGridFile(fileName, model_->dataRows(), Cols());
+}
+
+void GridControl::LoadGrid(const QString& fileName) {
+    model_->replaceRows(ReadGridFile(fileName, Cols(), MaxRows - 1));
+}
+
+void GridControl::keyPressEvent(QKeyEvent* event) {
+    const bool activates =
+        event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (activates && currentIndex().isValid()) {
+        actOn(currentIndex());
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void GridControl::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitRowHeight();
+}
+
+void GridControl::checkCell(int row, int column) const {
+    if (row < 0 || row >= Rows() || column < 0 || column >= Cols())
+        throw InvalidIndexError("no cell at row " + std::to_string(row) + ", column " +
+                                std::to_string(column));
+}
+
+void GridControl::actOn(const QModelIndex& index) {
+    if (!index.isValid())
+        return;
+    if (currentIndex() != index)
+        setCurrentIndex(index);
+    emit Click();
+}
+
+void GridControl::fitRowHeight() {
+    verticalHeader()->setDefaultSectionSize(std::max(fontMetrics().height() + 6, SmallestRowHeight));
+}

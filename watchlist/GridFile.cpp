@@ -1,0 +1,136 @@
+#include "GridFile.h"
+
+#include "Errors.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QtEndian>
+#include <cstring>
+
+namespace {
+
+constexpr char Magic[8] = {'P', 'e', 'l', 'l', 'G', 'r', 'i', 'd'};
+constexpr quint32 Version = 1;
+enum Kind : quint8 { Empty = 0, Text = 1, Number = 2 };
+
+void appendU32(QByteArray& out, quint32 value) {
+    const quint32 little = qToLittleEndian(value);
+    out.append(reinterpret_cast<const char*>(&little), sizeof little);
+}
+
+void appendCell(QByteArray& out, const QVariant& value) {
+    if (value.typeId() == QMetaType::Double) {
+        out.append(char(Number));
+        quint64 bits;
+        const double number = value.toDouble();
+        std::memcpy(&bits, &number, sizeof bits);
+        bits = qToLittleEndian(bits);
+        out.append(reinterpret_cast<const char*>(&bits), sizeof bits);
+    } else if (value.isValid()) {
+        const QString text = value.toString();
+        out.append(char(Text));
+        appendU32(out, quint32(text.size()));
+        for (const QChar c : text) {
+            const quint16 unit = qToLittleEndian(c.unicode());
+            out.append(reinterpret_cast<const char*>(&unit), sizeof unit);
+        }
+    } else {
+        out.append(char(Empty));
+    }
+}
+
+// Reads the file front to back; every length is checked against what is left before anything is allocated.
+class Reader {
+public:
+    explicit Reader(QFile& file) : file_(file), left_(file.size()) {}
+
+    QByteArray bytes(qint64 count) {
+        if (count > left_)
+            throw FileError("the grid file is truncated");
+        QByteArray data = file_.read(count);
+        if (data.size() != count)
+            throw FileError("the grid file could not be read");
+        left_ -= count;
+        return data;
+    }
+    quint8 u8() { return quint8(bytes(1)[0]); }
+    quint32 u32() { return qFromLittleEndian<quint32>(bytes(4).constData()); }
+    double f64() {
+        const quint64 bits = qFromLittleEndian<quint64>(bytes(8).constData());
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+    QString text() {
+        const quint32 length = u32();
+        if (qint64(length) * 2 > left_)
+            throw FileError("the grid file is truncated");
+        const QByteArray data = bytes(qint64(length) * 2);
+        QString text(qsizetype(length), Qt::Uninitialized);
+        for (quint32 i = 0; i < length; ++i)
+            text[i] = QChar(qFromLittleEndian<quint16>(data.constData() + 2 * i));
+        return text;
+    }
+    bool atEnd() const { return left_ == 0; }
+
+private:
+    QFile& file_;
+    qint64 left_;
+};
+
+QVariant readCell(Reader& in) {
+    switch (in.u8()) {
+    case Empty:
+        return {};
+    case Text: {
+        const QString text = in.text();
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
+    case Number:
+        return in.f64();
+    default:
+        throw FileError("the grid file holds an unknown kind of cell");
+    }
+}
+
+} // namespace
+
+void WriteGridFile(const QString& fileName, const GridRows& rows, int columns) {
+    QByteArray out(Magic, sizeof Magic);
+    appendU32(out, Version);
+    appendU32(out, quint32(columns));
+    appendU32(out, quint32(rows.size()));
+    for (const auto& row : rows) {
+        for (int column = 0; column < columns; ++column)
+            appendCell(out, row[column].value);
+    }
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit())
+        throw FileError("could not save the grid to " + fileName.toStdString());
+}
+
+GridRows ReadGridFile(const QString& fileName, int columns, int maxRows) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError("could not open " + fileName.toStdString());
+    Reader in(file);
+    if (in.bytes(sizeof Magic) != QByteArray(Magic, sizeof Magic))
+        throw FileError("not a grid file: " + fileName.toStdString());
+    if (in.u32() != Version)
+        throw FileError("the grid file has a version this program cannot read");
+    const quint32 savedColumns = in.u32();
+    const quint32 savedRows = in.u32();
+    if (savedColumns > quint32(columns) || savedRows > quint32(maxRows))
+        throw FileError("the grid file holds more rows or columns than the grid takes");
+
+    GridRows rows;
+    for (quint32 r = 0; r < savedRows; ++r) {
+        GridRow row(columns);
+        for (quint32 column = 0; column < savedColumns; ++column)
+            row[column].value = readCell(in);
+        rows.push_back(std::move(row));
+    }
+    if (!in.atEnd())
+        throw FileError("the grid file has data after its last row");
+    return rows;
+}

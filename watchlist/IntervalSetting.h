@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// The refresh interval in minutes, as text, in the per-user settings of "Tavrune Software Pellory".
+
+// The stored text, or "0" when none is stored.
+QString ReadInterval();
+
+// Stores the text at once; throws FileError when the settings store cannot be written.
+void WriteInterval(const QString& minutes);

@@ -1,0 +1,110 @@
+#include "WatchListGrid.h"
+
+#include "ExchangeCatalogue.h"
+#include "GridControl.h"
+
+#include <QComboBox>
+#include <QFont>
+#include <QLineEdit>
+#include <exception>
+
+namespace {
+
+struct ColumnDesign {
+    const char* header;
+    int widthTwips;
+    int alignmentCode;
+    const char* numberFormat;
+};
+
+constexpr const char* Price = "#,##0.0#";
+constexpr int Centred = 4;
+constexpr ColumnDesign Columns[] = {
+    {"", 285, 9, ""},
+    {"Code", 1020, Centred, ""},
+    {"Last", 1020, Centred, Price},
+    {"Change", 1020, Centred, Price},
+    {"% Move", 1020, Centred, ""},
+    {"Open", 1020, Centred, Price},
+    {"High", 1020, Centred, Price},
+    {"Low", 1020, Centred, Price},
+    {"Close", 1020, Centred, Price},
+    {"Volume", 1545, Centred, Price},
+};
+
+constexpr int DeletePictureAlignment = 4;
+
+void setDeletePicture(GridControl& grid, int row, const QPixmap& deletePicture) {
+    grid.SetCell(GridControl::CellPicture, row, 0, deletePicture);
+    grid.SetCell(GridControl::CellPictureAlignment, row, 0, DeletePictureAlignment);
+}
+
+// A tab would split the code across cells and a line break would break the row, so both read as blanks.
+QString codeText(const QString& typed) {
+    QString code = typed;
+    for (QChar& c : code) {
+        if (c == u'\t' || c == u'\r' || c == u'\n')
+            c = u' ';
+    }
+    return code.toUpper();
+}
+
+} // namespace
+
+void SetUpWatchListGrid(GridControl& grid) {
+    grid.SetColumnCount(int(std::size(Columns)));
+    for (int column = 0; column < int(std::size(Columns)); ++column) {
+        const auto& design = Columns[column];
+        grid.SetColumnLayout(column, QString::fromLatin1(design.header), design.widthTwips,
+                             design.alignmentCode, QString::fromLatin1(design.numberFormat));
+    }
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(8.25);
+    grid.setFont(font);
+}
+
+void NameArrowPictures(GridControl& grid, const QPixmap& upPicture, const QPixmap& downPicture) {
+    grid.SetPictureName(upPicture, QStringLiteral("up"));
+    grid.SetPictureName(downPicture, QStringLiteral("down"));
+}
+
+void AddEntry(QLineEdit& txtCode, QComboBox& cmbExchange, GridControl& grid,
+              const ExchangeCatalogue& catalogue, const QPixmap& deletePicture,
+              const ShowMessage& showMessage, const std::function<void()>& refresh) {
+    if (txtCode.text().isEmpty()) {
+        showMessage(QStringLiteral("Please enter a code to add to the watchlist."), MessageIcon::Information);
+        return;
+    }
+    if (cmbExchange.currentIndex() == -1) {
+        showMessage(QStringLiteral("Please select a exchange for this code."), MessageIcon::Information);
+        return;
+    }
+    try {
+        // A full list refuses the row here, so nothing after it happens.
+        grid.AddItem(u'\t' + codeText(txtCode.text()) + catalogue.Suffix(cmbExchange.currentIndex()));
+        grid.SetPictureName(deletePicture, QStringLiteral("Delete"));
+        setDeletePicture(grid, grid.Rows() - 1, deletePicture);
+        txtCode.clear();
+        cmbExchange.setCurrentIndex(-1);
+        if (refresh)
+            refresh();
+    } catch (const std::exception&) {
+        // Ends silently; what was done stays done.
+    }
+}
+
+void RemoveEntry(GridControl& grid) {
+    try {
+        if (grid.Col() == 0 && grid.Row() > -1)
+            grid.RemoveItem(grid.Row());
+    } catch (const std::exception&) {
+        // The header row is not an entry: the grid refuses to remove it, and nothing happens.
+    }
+}
+
+void PutDeletePictures(GridControl& grid, const QPixmap& deletePicture) {
+    grid.SetPictureName(deletePicture, QStringLiteral("Delete"));
+    for (int row = 1; row < grid.Rows(); ++row)
+        setDeletePicture(grid, row, deletePicture);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "MessageSeam.h"
+
+#include <QPixmap>
+#include <functional>
+
+class ExchangeCatalogue;
+class GridControl;
+class QComboBox;
+class QLineEdit;
+
+// The watch list's ten columns: headers, widths, alignments, number formats, and the grid's font.
+void SetUpWatchListGrid(GridControl& grid);
+
+// The names a screen reader gives the change column's arrows.
+void NameArrowPictures(GridControl& grid, const QPixmap& upPicture, const QPixmap& downPicture);
+
+// "Quote It": checks the typed code and the chosen exchange (telling the user what is missing), appends the
+// qualified code with the delete picture, clears the inputs and runs the refresh. A step that fails ends the
+// add silently, keeping what the steps before it did; a full list takes no further entry.
+void AddEntry(QLineEdit& txtCode, QComboBox& cmbExchange, GridControl& grid,
+              const ExchangeCatalogue& catalogue, const QPixmap& deletePicture,
+              const ShowMessage& showMessage, const std::function<void()>& refresh);
+
+// The grid's Click: a click on a data row's delete picture (column 0) removes that row.
+void RemoveEntry(GridControl& grid);
+
+// Gives every data row the delete picture in column 0, as an added entry has it.
+void PutDeletePictures(GridControl& grid, const QPixmap& deletePicture);
