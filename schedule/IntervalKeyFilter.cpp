@@ -41,7 +41,8 @@ bool IntervalKeyFilter::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool IntervalKeyFilter::rejectsKey(const QKeyEvent& key, QLineEdit* box) {
-    // Focus moves and Delete edit the box; some platforms give them the text "\t" or "\x7f".
+    // Tab and Shift+Tab move the focus and Delete edits, though some platforms give them the text "\t" or
+    // "\x7f".
     switch (key.key()) {
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
