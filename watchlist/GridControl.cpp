@@ -194,11 +194,11 @@ QVariant GridControl::Value(int row, int column) const {
 }
 
 int GridControl::Col() const {
-    return currentIndex().isValid() ? currentIndex().column() : -1;
+    return actedOn_.isValid() ? actedOn_.column() : -1;
 }
 
 int GridControl::Row() const {
-    return currentIndex().isValid() ? currentIndex().row() + 1 : -1;
+    return actedOn_.isValid() ? actedOn_.row() + 1 : -1;
 }
 
 void GridControl::SaveGrid(const QString& fileName) const {
@@ -235,8 +235,7 @@ void GridControl::checkCell(int row, int column) const {
 void GridControl::actOn(const QModelIndex& index) {
     if (!index.isValid())
         return;
-    if (currentIndex() != index)
-        setCurrentIndex(index);
+    actedOn_ = index;
     emit Click();
 }
 

@@ -67,4 +67,6 @@ private:
     void fitRowHeight();
 
     std::unique_ptr<GridModel> model_;
+    // Follows its row as rows above it come and go; invalid once that row is gone.
+    QPersistentModelIndex actedOn_;
 };

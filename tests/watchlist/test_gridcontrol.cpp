@@ -1,0 +1,354 @@
+#include "Colours.h"
+#include "Errors.h"
+#include "GridControl.h"
+
+#include <QHeaderView>
+#include <QImage>
+#include <QLocale>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <cmath>
+#include <functional>
+
+using GridOperation = std::function<void(GridControl&)>;
+Q_DECLARE_METATYPE(GridOperation)
+
+namespace {
+
+// Three columns: a plain one, a priced one and one without a format; two data rows.
+void layOut(GridControl& grid) {
+    grid.SetColumnCount(3);
+    grid.SetColumnLayout(0, "Name", 900, 9, "");
+    grid.SetColumnLayout(1, "Price", 1200, 9, "#,##0.0#");
+    grid.SetColumnLayout(2, "Note", 900, 4, "");
+    grid.AddItem("first\t1\tone");
+    grid.AddItem("second\t2\ttwo");
+}
+
+QPixmap square(const QColor& colour, int side = 8) {
+    QPixmap picture(side, side);
+    picture.fill(colour);
+    return picture;
+}
+
+} // namespace
+
+class TestGridControl : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QLocale::setDefault(QLocale::c()); }
+
+    void rowZeroIsTheColumnHeader() {
+        GridControl grid;
+        layOut(grid);
+        QCOMPARE(grid.Rows(), 3);
+        QCOMPARE(grid.model()->rowCount(), 2);
+        QVERIFY(grid.verticalHeader()->isHidden());
+        QCOMPARE(grid.TextMatrix(0, 1), "Price");
+        QCOMPARE(grid.model()->headerData(1, Qt::Horizontal).toString(), "Price");
+        QCOMPARE(grid.TextMatrix(2, 0), "second");
+        QCOMPARE(grid.model()->index(1, 0).data().toString(), "second");
+        QCOMPARE(grid.columnWidth(1), 80);
+    }
+
+    void addItemSplitsAtTabsFromColumnZero_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("cells");
+        QTest::newRow("leading tab leaves column 0 empty") << "\tABC" << QStringList{"", "ABC", ""};
+        QTest::newRow("fewer pieces than columns") << "x" << QStringList{"x", "", ""};
+        QTest::newRow("pieces past the last column are dropped")
+            << "a\tb\tc\td" << QStringList{"a", "b", "c"};
+        QTest::newRow("empty text") << "" << QStringList{"", "", ""};
+    }
+    void addItemSplitsAtTabsFromColumnZero() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, cells);
+        GridControl grid;
+        layOut(grid);
+        grid.AddItem(text);
+        QCOMPARE(grid.Rows(), 4);
+        for (int column = 0; column < 3; ++column) {
+            QCOMPARE(grid.TextMatrix(3, column), cells[column]);
+            QCOMPARE(grid.Value(3, column).isValid(), !cells[column].isEmpty());
+        }
+    }
+
+    void setRowsKeepsTheHeaderAndAppendsEmptyRows() {
+        GridControl grid;
+        layOut(grid);
+        grid.SetRows(1);
+        QCOMPARE(grid.Rows(), 1);
+        QCOMPARE(grid.model()->rowCount(), 0);
+        QCOMPARE(grid.TextMatrix(0, 0), "Name");
+        grid.SetRows(4);
+        QCOMPARE(grid.model()->rowCount(), 3);
+        QVERIFY(!grid.Value(3, 2).isValid());
+    }
+
+    void removeItemMovesTheRowsBelowUp() {
+        GridControl grid;
+        layOut(grid);
+        grid.AddItem("third");
+        grid.RemoveItem(2);
+        QCOMPARE(grid.Rows(), 3);
+        QCOMPARE(grid.TextMatrix(1, 0), "first");
+        QCOMPARE(grid.TextMatrix(2, 0), "third");
+    }
+
+    void anIndexThatDoesNotExistThrowsAndChangesNothing_data() {
+        QTest::addColumn<GridOperation>("operation");
+        using G = GridControl;
+        QTest::newRow("read row -1") << GridOperation([](G& g) { g.Cell(G::CellValue, -1, 0); });
+        QTest::newRow("read row past the end") << GridOperation([](G& g) { g.Cell(G::CellValue, 3, 0); });
+        QTest::newRow("read column -1") << GridOperation([](G& g) { g.Cell(G::CellPicture, 1, -1); });
+        QTest::newRow("read column past the end") << GridOperation([](G& g) { g.TextMatrix(1, 3); });
+        QTest::newRow("value past the end") << GridOperation([](G& g) { g.Value(3, 0); });
+        QTest::newRow("write past the end")
+            << GridOperation([](G& g) { g.SetCell(G::CellValue, 3, 0, 1.0); });
+        QTest::newRow("colour column past the end")
+            << GridOperation([](G& g) { g.SetCell(G::CellForeColor, 1, 3, 0); });
+        QTest::newRow("unknown property") << GridOperation([](G& g) { g.Cell(G::CellProperty(99), 1, 0); });
+        QTest::newRow("remove the header row") << GridOperation([](G& g) { g.RemoveItem(0); });
+        QTest::newRow("remove past the end") << GridOperation([](G& g) { g.RemoveItem(3); });
+        QTest::newRow("remove row -1") << GridOperation([](G& g) { g.RemoveItem(-1); });
+        QTest::newRow("no rows at all") << GridOperation([](G& g) { g.SetRows(0); });
+        QTest::newRow("layout past the last column")
+            << GridOperation([](G& g) { g.SetColumnLayout(3, "x", 100, 9, ""); });
+    }
+    void anIndexThatDoesNotExistThrowsAndChangesNothing() {
+        QFETCH(GridOperation, operation);
+        GridControl grid;
+        layOut(grid);
+        QVERIFY_THROWS_EXCEPTION(InvalidIndexError, operation(grid));
+        QCOMPARE(grid.Rows(), 3);
+        QCOMPARE(grid.TextMatrix(1, 0), "first");
+        QCOMPARE(grid.TextMatrix(2, 2), "two");
+    }
+
+    void aValueOfTheWrongKindThrows_data() {
+        QTest::addColumn<int>("property");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("text as picture") << int(GridControl::CellPicture) << QVariant("picture");
+        QTest::newRow("text as alignment") << int(GridControl::CellPictureAlignment) << QVariant("left");
+        QTest::newRow("text as colour") << int(GridControl::CellForeColor) << QVariant("green");
+        QTest::newRow("colour past 32 bits") << int(GridControl::CellForeColor) << QVariant(0x1'0000'0000LL);
+        QTest::newRow("picture as value") << int(GridControl::CellValue) << QVariant(square(Qt::red));
+    }
+    void aValueOfTheWrongKindThrows() {
+        QFETCH(int, property);
+        QFETCH(QVariant, value);
+        GridControl grid;
+        layOut(grid);
+        QVERIFY_THROWS_EXCEPTION(ConversionError,
+                                 grid.SetCell(GridControl::CellProperty(property), 1, 1, value));
+        QCOMPARE(grid.Value(1, 1), QVariant("1"));
+    }
+
+    void theGridHoldsAtMost32767DataRows() {
+        GridControl grid;
+        layOut(grid);
+        QVERIFY_THROWS_EXCEPTION(OverflowError, grid.SetRows(GridControl::MaxRows + 1));
+        grid.SetRows(GridControl::MaxRows);
+        QCOMPARE(grid.Rows(), 32768);
+        QVERIFY_THROWS_EXCEPTION(OverflowError, grid.AddItem("one too many"));
+        QCOMPARE(grid.Rows(), 32768);
+    }
+
+    void aNumberKeepsItsValueAndShowsInItsColumnsFormat_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<double>("number");
+        QTest::addColumn<QString>("shown");
+        const QLocale c = QLocale::c();
+        QTest::newRow("grouped, one decimal") << c << 1 << 1234.5 << "1,234.5";
+        QTest::newRow("at least one decimal") << c << 1 << 12.0 << "12.0";
+        QTest::newRow("zero") << c << 1 << 0.0 << "0.0";
+        QTest::newRow("at most two decimals") << c << 1 << 2.345678 << "2.35";
+        QTest::newRow("negative, millions") << c << 1 << -1234567.891 << "-1,234,567.89";
+        QTest::newRow("tiny negative is no minus zero") << c << 1 << -0.001 << "0.0";
+        QTest::newRow("volume") << c << 1 << 15300000.0 << "15,300,000.0";
+        QTest::newRow("German separators")
+            << QLocale(QLocale::German, QLocale::Germany) << 1 << 1234.56 << "1.234,56";
+        QTest::newRow("column without a format") << c << 2 << 1234.5 << "1234.5";
+    }
+    void aNumberKeepsItsValueAndShowsInItsColumnsFormat() {
+        QFETCH(QLocale, locale);
+        QFETCH(int, column);
+        QFETCH(double, number);
+        QFETCH(QString, shown);
+        QLocale::setDefault(locale);
+        GridControl grid;
+        layOut(grid);
+        grid.SetCell(GridControl::CellValue, 1, column, number);
+        QCOMPARE(grid.Value(1, column).typeId(), QMetaType::Double);
+        QCOMPARE(grid.Value(1, column).toDouble(), number);
+        QCOMPARE(grid.TextMatrix(1, column), shown);
+        const auto index = grid.model()->index(0, column);
+        QCOMPARE(index.data(Qt::DisplayRole).toString(), shown);
+        QCOMPARE(index.data(Qt::AccessibleTextRole).toString(), shown);
+    }
+
+    void wholeNumbersAreStoredAsNumbersAndTextStaysText() {
+        GridControl grid;
+        layOut(grid);
+        grid.SetCell(GridControl::CellValue, 1, 1, 42);
+        QCOMPARE(grid.Value(1, 1), QVariant(42.0));
+        grid.SetCell(GridControl::CellValue, 1, 1, QStringLiteral("12.5"));
+        QCOMPARE(grid.Value(1, 1), QVariant("12.5"));
+        QCOMPARE(grid.TextMatrix(1, 1), "12.5");
+        grid.SetCell(GridControl::CellValue, 1, 1, QString());
+        QVERIFY(!grid.Value(1, 1).isValid());
+    }
+
+    void generalAlignmentPutsTextLeftAndNumbersRight() {
+        GridControl grid;
+        layOut(grid);
+        grid.SetCell(GridControl::CellValue, 2, 0, 5.0);
+        const auto alignment = [&](int row, int column) {
+            return Qt::Alignment(grid.model()->index(row, column).data(Qt::TextAlignmentRole).toInt());
+        };
+        QCOMPARE(alignment(0, 0), Qt::AlignLeft | Qt::AlignVCenter);
+        QCOMPARE(alignment(1, 0), Qt::AlignRight | Qt::AlignVCenter);
+        QCOMPARE(alignment(0, 2), Qt::AlignCenter);
+        const auto header = grid.model()->headerData(2, Qt::Horizontal, Qt::TextAlignmentRole).toInt();
+        QCOMPARE(Qt::Alignment(header), Qt::AlignCenter);
+    }
+
+    void picturesAndColoursAreKeptAndNamedForScreenReaders() {
+        GridControl grid;
+        layOut(grid);
+        const QPixmap deletePicture = square(Qt::black);
+        const QPixmap up = square(Qt::green);
+        grid.SetPictureName(deletePicture, "Delete");
+        grid.SetPictureName(up, "up");
+        grid.SetCell(GridControl::CellValue, 1, 0, QVariant());
+        grid.SetCell(GridControl::CellPicture, 1, 0, deletePicture);
+        grid.SetCell(GridControl::CellPictureAlignment, 1, 0, 4);
+        grid.SetCell(GridControl::CellValue, 1, 1, 0.5);
+        grid.SetCell(GridControl::CellPicture, 1, 1, up);
+        grid.SetCell(GridControl::CellForeColor, 1, 1, ColourValue::Green);
+        grid.SetCell(GridControl::CellPicture, 2, 1, square(Qt::blue));
+
+        QCOMPARE(grid.Cell(GridControl::CellPicture, 1, 0).value<QPixmap>().cacheKey(),
+                 deletePicture.cacheKey());
+        QCOMPARE(grid.Cell(GridControl::CellPictureAlignment, 1, 0).toInt(), 4);
+        QCOMPARE(grid.Cell(GridControl::CellForeColor, 1, 1).toUInt(), ColourValue::Green);
+        QCOMPARE(grid.Cell(GridControl::CellForeColor, 2, 1).toUInt(), ColourValue::WindowText);
+        QVERIFY(grid.Cell(GridControl::CellPicture, 2, 0).value<QPixmap>().isNull());
+
+        const auto model = grid.model();
+        QCOMPARE(model->index(0, 0).data(Qt::AccessibleTextRole).toString(), "Delete");
+        QCOMPARE(model->index(0, 1).data(Qt::AccessibleTextRole).toString(), "0.5");
+        QCOMPARE(model->index(0, 1).data(Qt::AccessibleDescriptionRole).toString(), "up");
+        QCOMPARE(model->index(1, 1).data(Qt::AccessibleDescriptionRole).toString(), "");
+        QCOMPARE(model->index(0, 1).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(0, 128, 0));
+
+        grid.SetCell(GridControl::CellPicture, 1, 0, QVariant());
+        QCOMPARE(model->index(0, 0).data(Qt::AccessibleTextRole).toString(), "");
+    }
+
+    void aPictureIsPaintedWhereItsAlignmentCodePutsIt_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<Qt::Alignment>("where");
+        QTest::newRow("0 left-top") << 0 << (Qt::AlignLeft | Qt::AlignTop);
+        QTest::newRow("1 left-centre") << 1 << (Qt::AlignLeft | Qt::AlignVCenter);
+        QTest::newRow("4 centre-centre") << 4 << Qt::Alignment(Qt::AlignCenter);
+        QTest::newRow("8 right-bottom") << 8 << (Qt::AlignRight | Qt::AlignBottom);
+        QTest::newRow("unknown code, left-centre") << 17 << (Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    void aPictureIsPaintedWhereItsAlignmentCodePutsIt() {
+        QFETCH(int, code);
+        QFETCH(Qt::Alignment, where);
+        GridControl grid;
+        layOut(grid);
+        grid.setShowGrid(false);
+        grid.verticalHeader()->setDefaultSectionSize(40);
+        grid.SetCell(GridControl::CellValue, 1, 1, QVariant());
+        grid.SetCell(GridControl::CellPicture, 1, 1, square(Qt::red));
+        grid.SetCell(GridControl::CellPictureAlignment, 1, 1, code);
+        grid.resize(400, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+
+        const QImage image = grid.viewport()->grab().toImage();
+        const QRect cell = grid.visualRect(grid.model()->index(0, 1));
+        const QRect expected = QStyle::alignedRect(Qt::LeftToRight, where, QSize(8, 8), cell);
+        const qreal ratio = image.devicePixelRatio();
+        const auto colourAt = [&](QPoint p) { return image.pixelColor((QPointF(p) * ratio).toPoint()); };
+        QCOMPARE(colourAt(expected.center()), QColor(Qt::red));
+        // The opposite corner of the cell stays free of it.
+        const QRect opposite =
+            QStyle::alignedRect(Qt::LeftToRight, Qt::AlignRight | Qt::AlignTop, QSize(8, 8), cell);
+        if (!opposite.intersects(expected))
+            QVERIFY(colourAt(opposite.center()) != QColor(Qt::red));
+    }
+
+    void aClickOnACellTellsItsRowAndColumn_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::newRow("delete column of the first entry") << 1 << 0;
+        QTest::newRow("last column of the second entry") << 2 << 2;
+    }
+    void aClickOnACellTellsItsRowAndColumn() {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        GridControl grid;
+        layOut(grid);
+        grid.resize(400, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QCOMPARE(grid.Row(), -1);
+        QCOMPARE(grid.Col(), -1);
+
+        QSignalSpy clicks(&grid, &GridControl::Click);
+        int rowAtClick = -2;
+        int columnAtClick = -2;
+        connect(&grid, &GridControl::Click, &grid, [&] {
+            rowAtClick = grid.Row();
+            columnAtClick = grid.Col();
+        });
+        const QRect cell = grid.visualRect(grid.model()->index(row - 1, column));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(clicks.count(), 1);
+        QCOMPARE(rowAtClick, row);
+        QCOMPARE(columnAtClick, column);
+    }
+
+    void theSpaceKeyActsOnTheCurrentCellLikeAClick() {
+        GridControl grid;
+        layOut(grid);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        grid.setCurrentIndex(grid.model()->index(1, 0));
+        QSignalSpy clicks(&grid, &GridControl::Click);
+        QTest::keyClick(&grid, Qt::Key_Space);
+        QCOMPARE(clicks.count(), 1);
+        QCOMPARE(grid.Row(), 2);
+        QCOMPARE(grid.Col(), 0);
+    }
+
+    void theActedOnCellFollowsItsRowUntilTheRowIsGone() {
+        GridControl grid;
+        layOut(grid);
+        grid.setCurrentIndex(grid.model()->index(1, 2));
+        QTest::keyClick(&grid, Qt::Key_Space);
+        QCOMPARE(grid.Row(), 2);
+        grid.RemoveItem(1);
+        QCOMPARE(grid.Row(), 1);
+        QCOMPARE(grid.Col(), 2);
+        grid.SetRows(1);
+        QCOMPARE(grid.Row(), -1);
+        QCOMPARE(grid.Col(), -1);
+    }
+
+    void anUnreadableNumberFormatIsRefused() {
+        GridControl grid;
+        layOut(grid);
+        QVERIFY_THROWS_EXCEPTION(ConversionError, grid.SetColumnLayout(1, "Price", 900, 9, "dd/mm/yyyy"));
+        QCOMPARE(grid.TextMatrix(0, 1), "Price");
+    }
+};
+
+QTEST_MAIN(TestGridControl)
+#include "test_gridcontrol.moc"
