@@ -83,7 +83,9 @@ GridControl::GridControl(QWidget* parent) : QTableView(parent), model_(std::make
     setItemDelegate(new GridDelegate(this));
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Designed widths and heights hold even where they are below the style's minimum.
     verticalHeader()->setMinimumSectionSize(1);
+    horizontalHeader()->setMinimumSectionSize(1);
     horizontalHeader()->setHighlightSections(false);
     setEditTriggers(NoEditTriggers);
     setSelectionMode(SingleSelection);

@@ -1,0 +1,215 @@
+#include "Errors.h"
+#include "GridControl.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Offsets in the file: magic, version, column count, row count, then the cells.
+constexpr int VersionAt = 8;
+constexpr int ColumnsAt = 12;
+constexpr int RowsAt = 16;
+constexpr int CellsAt = 20;
+
+void layOut(GridControl& grid, int columns = 3) {
+    grid.SetColumnCount(columns);
+    for (int column = 0; column < columns; ++column)
+        grid.SetColumnLayout(column, QStringLiteral("H%1").arg(column), 900, 9, "#,##0.0#");
+}
+
+QByteArray readAll(const QString& fileName) {
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString& fileName, const QByteArray& bytes) {
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray withU32(QByteArray bytes, int at, quint32 value) {
+    qToLittleEndian(value, bytes.data() + at);
+    return bytes;
+}
+
+QStringList texts(const GridControl& grid) {
+    QStringList all;
+    for (int row = 0; row < grid.Rows(); ++row)
+        for (int column = 0; column < grid.Cols(); ++column)
+            all << grid.TextMatrix(row, column);
+    return all;
+}
+
+} // namespace
+
+class TestGridFile : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QVERIFY(dir_.isValid()); }
+
+    void valuesComeBackExactly() {
+        const QList<QVariant> values = {
+            QVariant(),
+            QStringLiteral("ABC.AX"),
+            0.1 + 0.2,
+            -1234567.891234567,
+            std::numeric_limits<double>::max(),
+            std::numeric_limits<double>::denorm_min(),
+            -0.0,
+            QString::fromUtf8("tab\there, line\nbreak, \xc3\xa9\xe2\x82\xac\xf0\x9f\x93\x88"),
+            QString(5000, u'x'),
+            std::numeric_limits<double>::infinity(),
+        };
+        GridControl saved;
+        layOut(saved, int(values.size()));
+        saved.SetRows(3);
+        for (int column = 0; column < int(values.size()); ++column)
+            saved.SetCell(GridControl::CellValue, 2, column, values[column]);
+        saved.SetCell(GridControl::CellValue, 1, 1, std::nan(""));
+        const QString fileName = dir_.filePath("round-trip.grid");
+        saved.SaveGrid(fileName);
+
+        GridControl loaded;
+        layOut(loaded, int(values.size()));
+        loaded.SetCell(GridControl::CellValue, 0, 0, "kept header");
+        loaded.LoadGrid(fileName);
+        QCOMPARE(loaded.Rows(), 3);
+        QCOMPARE(loaded.TextMatrix(0, 0), "kept header");
+        for (int column = 0; column < int(values.size()); ++column) {
+            const QVariant value = loaded.Value(2, column);
+            QCOMPARE(value.typeId(), values[column].typeId());
+            QCOMPARE(value, values[column]);
+        }
+        QVERIFY(std::signbit(loaded.Value(2, 6).toDouble()));
+        QVERIFY(std::isnan(loaded.Value(1, 1).toDouble()));
+        QVERIFY(!loaded.Value(1, 0).isValid());
+    }
+
+    void anEmptyListLoadsAsTheHeaderRowAlone() {
+        GridControl saved;
+        layOut(saved);
+        const QString fileName = dir_.filePath("empty.grid");
+        saved.SaveGrid(fileName);
+        GridControl loaded;
+        layOut(loaded);
+        loaded.AddItem("old");
+        loaded.LoadGrid(fileName);
+        QCOMPARE(loaded.Rows(), 1);
+    }
+
+    void aFileWithFewerColumnsFillsTheRestEmpty() {
+        GridControl saved;
+        layOut(saved, 2);
+        saved.AddItem("a\tb");
+        const QString fileName = dir_.filePath("narrow.grid");
+        saved.SaveGrid(fileName);
+        GridControl loaded;
+        layOut(loaded, 3);
+        loaded.LoadGrid(fileName);
+        QCOMPARE(texts(loaded).mid(3), QStringList({"a", "b", ""}));
+    }
+
+    void theLargestListLoads() {
+        GridControl saved;
+        layOut(saved);
+        saved.SetRows(GridControl::MaxRows);
+        saved.SetCell(GridControl::CellValue, GridControl::MaxRows - 1, 1, "last");
+        const QString fileName = dir_.filePath("largest.grid");
+        saved.SaveGrid(fileName);
+        GridControl loaded;
+        layOut(loaded);
+        loaded.LoadGrid(fileName);
+        QCOMPARE(loaded.Rows(), GridControl::MaxRows);
+        QCOMPARE(loaded.TextMatrix(GridControl::MaxRows - 1, 1), "last");
+    }
+
+    void aBadFileThrowsAndLeavesTheGridAsItWas_data() {
+        GridControl source;
+        layOut(source);
+        source.AddItem("ABC.AX\tfirst");
+        source.AddItem("\tsecond");
+        source.SetCell(GridControl::CellValue, 2, 2, 12.5);
+        const QString fileName = dir_.filePath("good.grid");
+        source.SaveGrid(fileName);
+        const QByteArray good = readAll(fileName);
+        QVERIFY(good.size() > CellsAt + 10);
+
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("truncated in the magic") << good.left(4);
+        QTest::newRow("truncated after the magic") << good.left(VersionAt);
+        QTest::newRow("truncated in the counts") << good.left(RowsAt + 2);
+        QTest::newRow("truncated before the cells") << good.left(CellsAt);
+        QTest::newRow("truncated in a text") << good.left(CellsAt + 7);
+        QTest::newRow("truncated by one byte") << good.left(good.size() - 1);
+        QTest::newRow("foreign file") << QByteArray("Code,Last\nABC,1.5\n");
+        QTest::newRow("wrong magic") << QByteArray(good).replace(0, 4, "PNG!");
+        QTest::newRow("future version") << withU32(good, VersionAt, 2);
+        QTest::newRow("32768 rows") << withU32(good, RowsAt, 32768);
+        QTest::newRow("row count past 32 bits signed") << withU32(good, RowsAt, 0xFFFFFFFF);
+        QTest::newRow("more columns than the grid") << withU32(good, ColumnsAt, 4);
+        QTest::newRow("text longer than the file") << withU32(good, CellsAt + 1, 0x7FFFFFFF);
+        QTest::newRow("unknown kind of cell") << QByteArray(good).replace(CellsAt, 1, "\x07");
+        QTest::newRow("data after the last row") << good + QByteArray(1, '\0');
+    }
+    void aBadFileThrowsAndLeavesTheGridAsItWas() {
+        QFETCH(QByteArray, bytes);
+        const QString fileName = dir_.filePath("bad.grid");
+        writeAll(fileName, bytes);
+        GridControl grid;
+        layOut(grid);
+        grid.AddItem("keep\tthis");
+        grid.SetCell(GridControl::CellValue, 1, 2, 3.25);
+        const QStringList before = texts(grid);
+        QVERIFY_THROWS_EXCEPTION(FileError, grid.LoadGrid(fileName));
+        QCOMPARE(texts(grid), before);
+        QCOMPARE(grid.Value(1, 2), QVariant(3.25));
+    }
+
+    void aMissingFileOrADirectoryCannotBeLoaded_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("missing") << "missing.grid";
+        QTest::newRow("directory") << ".";
+    }
+    void aMissingFileOrADirectoryCannotBeLoaded() {
+        QFETCH(QString, name);
+        GridControl grid;
+        layOut(grid);
+        grid.AddItem("keep");
+        QVERIFY_THROWS_EXCEPTION(FileError, grid.LoadGrid(dir_.filePath(name)));
+        QCOMPARE(grid.TextMatrix(1, 0), "keep");
+    }
+
+    void aFailedSaveThrowsAndLeavesNoFile() {
+        GridControl grid;
+        layOut(grid);
+        const QString fileName = dir_.filePath("no/such/folder/list.grid");
+        QVERIFY_THROWS_EXCEPTION(FileError, grid.SaveGrid(fileName));
+        QVERIFY(!QFile::exists(fileName));
+    }
+
+    void aSaveReplacesTheWholeFile() {
+        const QString fileName = dir_.filePath("replaced.grid");
+        writeAll(fileName, QByteArray(100000, 'z'));
+        GridControl grid;
+        layOut(grid);
+        grid.AddItem("only");
+        grid.SaveGrid(fileName);
+        GridControl loaded;
+        layOut(loaded);
+        loaded.LoadGrid(fileName);
+        QCOMPARE(texts(loaded), texts(grid));
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+QTEST_MAIN(TestGridFile)
+#include "test_gridfile.moc"
