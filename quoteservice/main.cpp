@@ -74,8 +74,7 @@ bool DrainInput() {
 }
 
 // Accepts clients until a signal, the end of standard input (when asked for) or the lifetime ends the run.
-void Run(const ServerOptions& options, int listener, QuoteService& service) {
-    const int signals = OpenSignalChannel();
+void Run(const ServerOptions& options, int listener, int signals, QuoteService& service) {
     Connections connections([&service](int socket) { ServeConnection(socket, service); });
     const auto deadline = options.lifetime ? std::chrono::steady_clock::now() + *options.lifetime
                                            : std::chrono::steady_clock::time_point::max();
@@ -119,10 +118,13 @@ int main(int argc, char** argv) {
         }
         auto replies = options.repliesFile.empty() ? Replies() : Replies::Load(options.repliesFile);
         QuoteService service(options, std::move(replies));
+        // Before the port is announced, so that a signal sent as soon as it is still stops the server
+        // cleanly.
+        const int signals = OpenSignalChannel();
         const int listener = OpenListener(options.bindAddress, options.port);
         std::printf("listening on %s:%u\n", options.bindAddress.c_str(), BoundPort(listener));
         std::fflush(stdout);
-        Run(options, listener, service);
+        Run(options, listener, signals, service);
         return 0;
     } catch (const std::exception& error) {
         std::cerr << "quote-server: " << error.what() << "\n";

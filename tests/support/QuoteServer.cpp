@@ -168,7 +168,9 @@ QString QuoteServer::writeRepliesFile(const QString& dir, const QMap<QString, QS
     QTemporaryFile file(QDir(dir).filePath(QStringLiteral("replies-XXXXXX.txt")));
     file.setAutoRemove(false);
     if (!file.open() || file.write(text) != text.size() || !file.flush()) {
-        file.remove();
+        if (file.isOpen()) {
+            file.remove();
+        }
         throw FileError("cannot write a replies file in \"" + dir.toStdString() + "\"");
     }
     return file.fileName();
