@@ -1,0 +1,48 @@
+#include "QuoteRequest.h"
+
+#include "clsDownloader.h"
+
+#include <QDir>
+#include <QTemporaryFile>
+#include <QUrl>
+#include <exception>
+
+QString QuoteHost() {
+    const QString configured = qEnvironmentVariable("PELLORY_QUOTE_HOST");
+    return configured.isEmpty() ? QStringLiteral(PELLORY_QUOTE_HOST) : configured;
+}
+
+QString QuoteUrl(const QString& symbol) {
+    return QStringLiteral("http://") + QuoteHost() +
+           QStringLiteral("/download/quotes.csv?format=sl&ext=.csv&symbols=") +
+           QString::fromLatin1(QUrl::toPercentEncoding(symbol));
+}
+
+QString QuoteReplyDirectory() {
+    const QString temp = qEnvironmentVariable("TEMP");
+    return temp.isEmpty() ? QDir::tempPath() : temp;
+}
+
+QuoteRecord GetQuote(const QString& symbol) {
+    QString reply;
+    try {
+        // A new file for every request, made by us alone and readable by us alone: requests running inside
+        // one another's pumps never share it, and no other user can plant or read it.
+        QTemporaryFile replyFile(QDir(QuoteReplyDirectory()).filePath(QStringLiteral("tvdata-XXXXXX.tmp")));
+        if (!replyFile.open())
+            return QuoteRecord();
+        replyFile.close(); // the downloader writes it by name; the file stays until replyFile goes
+
+        clsDownloader downloader;
+        downloader.setConnectType(0);
+        downloader.setLocalFile(replyFile.fileName());
+        downloader.setUrl(QuoteUrl(symbol));
+        downloader.StartDownload();
+        reply = downloader.DataReturn();
+        downloader.Disconnect();
+        downloader.CancelDownload();
+    } catch (const std::exception&) {
+        // Whatever went wrong, the caller gets what came back, which may be nothing.
+    }
+    return ParseQuoteReply(reply);
+}

@@ -1,0 +1,122 @@
+#include "WatchListRefresh.h"
+
+#include "Colours.h"
+#include "NumberText.h"
+#include "ProgressBar.h"
+#include "QuoteRequest.h"
+#include "RefreshFigures.h"
+#include "StaleQuote.h"
+
+#include <QApplication>
+#include <algorithm>
+#include <exception>
+#include <limits>
+
+namespace {
+
+// Shows the hourglass for the life of one run; a nested run stacks its own and takes only that away.
+class Hourglass {
+public:
+    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Hourglass() { QApplication::restoreOverrideCursor(); }
+    Hourglass(const Hourglass&) = delete;
+    Hourglass& operator=(const Hourglass&) = delete;
+};
+
+// One failing step costs only itself: the run goes on with the next.
+template <typename Step> void guarded(Step step) {
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
+void writeCell(GridControl& grid, GridControl::CellProperty property, int row, int column,
+               const QVariant& value) {
+    guarded([&] { grid.SetCell(property, row, column, value); });
+}
+
+void writeArrow(GridControl& grid, int row, const QPixmap& arrow, std::uint32_t colour) {
+    writeCell(grid, GridControl::CellPicture, row, 3, arrow);
+    writeCell(grid, GridControl::CellPictureAlignment, row, 3, 1);
+    writeCell(grid, GridControl::CellForeColor, row, 3, uint(colour));
+}
+
+void writeQuote(GridControl& grid, int row, const QuoteRecord& quote, const RefreshTarget& target) {
+    writeCell(grid, GridControl::CellValue, row, 2, quote.Last);
+    // No change keeps the arrow and colours of the last move.
+    if (quote.Change > 0)
+        writeArrow(grid, row, target.up, ColourValue::Green);
+    else if (quote.Change < 0)
+        writeArrow(grid, row, target.down, ColourValue::Red);
+    writeCell(grid, GridControl::CellValue, row, 3, quote.Change);
+
+    double percentage = 0;
+    guarded([&] { percentage = PercentageMove(quote.Last, quote.Change); });
+    if (percentage > 0)
+        writeCell(grid, GridControl::CellForeColor, row, 4, uint(ColourValue::Green));
+    else if (percentage < 0)
+        writeCell(grid, GridControl::CellForeColor, row, 4, uint(ColourValue::Red));
+    writeCell(grid, GridControl::CellValue, row, 4, NumberToText(percentage) + QStringLiteral(" %"));
+
+    writeCell(grid, GridControl::CellValue, row, 5, quote.Open);
+    writeCell(grid, GridControl::CellValue, row, 6, quote.High);
+    writeCell(grid, GridControl::CellValue, row, 7, quote.Low);
+    writeCell(grid, GridControl::CellValue, row, 8, quote.Last);
+    writeCell(grid, GridControl::CellValue, row, 9, quote.Volume);
+}
+
+bool rowHolds(const GridControl& grid, int row, const QString& code) {
+    try {
+        return grid.TextMatrix(row, 1) == code;
+    } catch (const std::exception&) {
+        return false; // the row is gone
+    }
+}
+
+void drawProgress(PictureBox& bar, qint16 percent, const QString& text) {
+    DrawProgressBar(bar, percent, ColourValue::Black, ColourValue::Highlight, ColourValue::ButtonFace, 2,
+                    text);
+}
+
+} // namespace
+
+void RefreshWatchList(RefreshTarget target) {
+    const Hourglass hourglass;
+    const auto closed = [&] { return !target.grid || !target.bar || (target.unloaded && target.unloaded()); };
+    if (closed())
+        return;
+
+    // Read once: rows added meanwhile wait for the next run. Row indexes are 16-bit.
+    int bound = 0;
+    guarded([&] { bound = std::min(target.grid->Rows() - 1, int(std::numeric_limits<qint16>::max())); });
+    qint16 progress = 0;
+    for (int row = 1; row <= bound; ++row) {
+        if (closed())
+            return;
+        QString code;
+        try {
+            code = target.grid->TextMatrix(row, 1);
+        } catch (const std::exception&) {
+            continue; // past the end of a list that lost rows meanwhile
+        }
+        if (code.isEmpty())
+            continue;
+        const QuoteRecord quote = GetQuote(code);
+        // The download let every window handler run: the window may be gone and rows may have moved.
+        if (closed())
+            return;
+        if (!rowHolds(*target.grid, row, code))
+            continue;
+        if (quote.Symbol.isEmpty()) {
+            MarkQuoteStale(*target.grid, row, true);
+        } else {
+            writeQuote(*target.grid, row, quote, target);
+            MarkQuoteStale(*target.grid, row, false);
+        }
+        guarded([&] { progress = ProgressPercent(row, target.grid->Rows()); });
+        drawProgress(*target.bar, progress, QStringLiteral("Updating Watchlist"));
+    }
+    if (!closed())
+        drawProgress(*target.bar, 100, QStringLiteral("Update Complete"));
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "GridControl.h"
+#include "PictureBox.h"
+
+#include <QPixmap>
+#include <QPointer>
+#include <functional>
+
+// What a refresh works on, handed over by the window. The refresh keeps its own copy, so the window may
+// go away while a download pumps messages: a widget that has been destroyed, or unloaded() answering
+// true, stops the refresh at its next step. unloaded must stay safe to call after the window is gone.
+struct RefreshTarget {
+    QPointer<GridControl> grid;
+    QPointer<PictureBox> bar;
+    QPixmap up;   // shown beside a rising change
+    QPixmap down; // shown beside a falling change
+    std::function<bool()> unloaded;
+};
+
+// Fetches a quote for every row with a code and writes it into the row, advancing the bar row by row and
+// ending with "Update Complete" at 100. The hourglass shows meanwhile. A quote that could not be fetched
+// leaves the row's prices as they were and greys its code until a good quote comes. Rows are addressed by
+// index: a row that no longer holds the code it was fetched for when the quote arrives is left alone.
+void RefreshWatchList(RefreshTarget target);

@@ -1,0 +1,199 @@
+#include "Pump.h"
+#include "QuoteRequest.h"
+#include "QuoteServer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString WorkedExample = "\"XYZ.AX\",12.34,\"6/5/2006\",\"4:10pm\",+0.12,12.20,12.40,12.15,812";
+
+QString quoteLine(const QString& symbol, double last) {
+    return QString("\"%1\",%2,\"6/5/2006\",\"4:10pm\",+0.10,1,2,3,4").arg(symbol).arg(last);
+}
+
+// Nothing listens on this port of the loopback.
+const QString Unreachable = "127.0.0.1:1";
+
+} // namespace
+
+class TestGetQuote : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir temp_;
+    QTemporaryDir files_;
+    std::unique_ptr<QuoteServer> server_;
+
+    QStringList replyFiles() const {
+        return QDir(temp_.path()).entryList({"*tvdata*"}, QDir::Files | QDir::Hidden | QDir::System);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(temp_.isValid());
+        QVERIFY(files_.isValid());
+        const QString replies = QuoteServer::writeRepliesFile(files_.path(), {
+                                                                                 {"XYZ.AX", WorkedExample},
+                                                                                 {"A B", quoteLine("A B", 1)},
+                                                                                 {"A&B", quoteLine("A&B", 2)},
+                                                                                 {"A#B", quoteLine("A#B", 3)},
+                                                                                 {"A+B", quoteLine("A+B", 4)},
+                                                                                 {"SHORT", "\"SHORT\",1,2"},
+                                                                                 {"MISSING", "!404"},
+                                                                             });
+        server_ = std::make_unique<QuoteServer>(QStringList{"--replies", replies});
+        QVERIFY(server_->isRunning());
+    }
+    void init() {
+        qputenv("TEMP", QFile::encodeName(temp_.path()));
+        qputenv("PELLORY_QUOTE_HOST", server_->hostPort().toLatin1());
+        server_->resetStats();
+    }
+    void cleanup() {
+        SetPumpHook({});
+        qunsetenv("TEMP");
+        qunsetenv("PELLORY_QUOTE_HOST");
+    }
+
+    void quoteUrl_data() {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("query");
+        QTest::newRow("plain") << "ABC.AX"
+                               << "ABC.AX";
+        QTest::newRow("case kept") << "abc"
+                                   << "abc";
+        QTest::newRow("blank") << "A B"
+                               << "A%20B";
+        QTest::newRow("ampersand") << "A&B"
+                                   << "A%26B";
+        QTest::newRow("hash") << "A#B"
+                              << "A%23B";
+        QTest::newRow("plus") << "A+B"
+                              << "A%2BB";
+        QTest::newRow("unreserved") << "a-b_c.d~e"
+                                    << "a-b_c.d~e";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void quoteUrl() {
+        QFETCH(QString, symbol);
+        QFETCH(QString, query);
+        qputenv("PELLORY_QUOTE_HOST", "127.0.0.1:8765");
+        QCOMPARE(QuoteUrl(symbol),
+                 "http://127.0.0.1:8765/download/quotes.csv?format=sl&ext=.csv&symbols=" + query);
+    }
+
+    void hostFromTheBuildUnlessTheEnvironmentSaysOtherwise() {
+        qunsetenv("PELLORY_QUOTE_HOST");
+        QCOMPARE(QuoteHost(), QStringLiteral(BUILT_QUOTE_HOST));
+        qputenv("PELLORY_QUOTE_HOST", "");
+        QCOMPARE(QuoteHost(), QStringLiteral(BUILT_QUOTE_HOST));
+        qputenv("PELLORY_QUOTE_HOST", "127.0.0.1:8765");
+        QCOMPARE(QuoteHost(), "127.0.0.1:8765");
+    }
+
+    void replyDirectory() {
+        QCOMPARE(QuoteReplyDirectory(), temp_.path());
+        qunsetenv("TEMP");
+        QCOMPARE(QuoteReplyDirectory(), QDir::tempPath());
+        qputenv("TEMP", "");
+        QCOMPARE(QuoteReplyDirectory(), QDir::tempPath());
+    }
+
+    void workedExample() {
+        const QuoteRecord quote = GetQuote("XYZ.AX");
+        QCOMPARE(quote.Symbol, "\"XYZ.AX\"");
+        QCOMPARE(quote.Last, 12.34);
+        QCOMPARE(quote.Change, 0.12);
+        QCOMPARE(quote.Open, 12.2);
+        QCOMPARE(quote.High, 12.4);
+        QCOMPARE(quote.Low, 12.15);
+        QCOMPARE(quote.Volume, 812.0);
+        // The information request, then the transfer.
+        QCOMPARE(server_->stats().value("heads"), 1);
+        QCOMPARE(server_->stats().value("gets"), 1);
+    }
+
+    void encodedSymbolsReachTheServerWhole_data() {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<double>("last");
+        QTest::newRow("blank") << "A B" << 1.0;
+        QTest::newRow("ampersand") << "A&B" << 2.0;
+        QTest::newRow("hash") << "A#B" << 3.0;
+        QTest::newRow("plus") << "A+B" << 4.0;
+    }
+    void encodedSymbolsReachTheServerWhole() {
+        QFETCH(QString, symbol);
+        QFETCH(double, last);
+        const QuoteRecord quote = GetQuote(symbol);
+        QCOMPARE(quote.Symbol, '"' + symbol + '"');
+        QCOMPARE(quote.Last, last);
+    }
+
+    void failedQuoteIsEmpty_data() {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<bool>("reachable");
+        QTest::newRow("short reply") << "SHORT" << true;
+        QTest::newRow("not found") << "MISSING" << true;
+        QTest::newRow("no connection") << "XYZ.AX" << false;
+    }
+    void failedQuoteIsEmpty() {
+        QFETCH(QString, symbol);
+        QFETCH(bool, reachable);
+        if (!reachable)
+            qputenv("PELLORY_QUOTE_HOST", Unreachable.toLatin1());
+        const QuoteRecord quote = GetQuote(symbol);
+        QCOMPARE(quote.Symbol, QString());
+        QCOMPARE(quote.Last, 0.0);
+        QCOMPARE(quote.Change, 0.0);
+        QCOMPARE(quote.Volume, 0.0);
+        QVERIFY(replyFiles().isEmpty());
+    }
+
+    void unusableTempDirectoryGivesAnEmptyQuote() {
+        qputenv("TEMP", QFile::encodeName(temp_.filePath("no such directory")));
+        const QuoteRecord quote = GetQuote("XYZ.AX");
+        QCOMPARE(quote.Symbol, QString());
+        QCOMPARE(quote.Last, 0.0);
+        QCOMPARE(server_->stats().value("requests"), 0);
+    }
+
+    // Each request, nested ones included, has a reply file of its own that only the user can read, and
+    // leaves nothing behind.
+    void replyFilesArePrivateAndRemoved() {
+        QSet<QString> seen;
+        int mostAtOnce = 0;
+        bool othersCanRead = false;
+        QuoteRecord nested;
+        bool nestedStarted = false;
+        SetPumpHook([&] {
+            const QStringList files = replyFiles();
+            mostAtOnce = std::max<int>(mostAtOnce, files.size());
+            for (const QString& name : files) {
+                seen.insert(name);
+                const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
+                                                  QFile::WriteOther | QFile::ExeGroup | QFile::ExeOther;
+                othersCanRead |= bool(QFileInfo(temp_.filePath(name)).permissions() & others);
+            }
+            if (!nestedStarted) {
+                nestedStarted = true;
+                nested = GetQuote("A B");
+            }
+        });
+        const QuoteRecord outer = GetQuote("XYZ.AX");
+        SetPumpHook({});
+        QCOMPARE(outer.Last, 12.34);
+        QCOMPARE(nested.Last, 1.0);
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(mostAtOnce, 2);
+        QVERIFY(!othersCanRead);
+        QVERIFY(replyFiles().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGetQuote)
+#include "test_getquote.moc"
