@@ -1,0 +1,234 @@
+#include "Errors.h"
+#include "GridControl.h"
+#include "IntervalSetting.h"
+#include "WatchListGrid.h"
+#include "WatchListStore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+namespace {
+
+const QString Organization = QStringLiteral("Tavrune Software Pellory");
+
+void writeAll(const QString& fileName, const QByteArray& bytes) {
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readAll(const QString& fileName) {
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestWatchListStore : public QObject {
+    Q_OBJECT
+public:
+    explicit TestWatchListStore(const QString& home) : home_(home) {}
+
+private slots:
+    void init() {
+        QVERIFY(work_.emplace().isValid());
+        deletePicture_.fill(Qt::black);
+        QSettings(Organization).clear();
+    }
+
+    void pathExists_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("file") << "list.tvw" << true;
+        QTest::newRow("directory") << "folder" << true;
+        QTest::newRow("dangling link") << "dangling" << true;
+        QTest::newRow("missing") << "nothing.tvw" << false;
+        QTest::newRow("wildcards are literal") << "*.tvw" << false;
+        QTest::newRow("a name with a star") << "a*b" << true;
+    }
+    void pathExists() {
+        QFETCH(QString, name);
+        QFETCH(bool, exists);
+        const QDir dir(work_->path());
+        writeAll(dir.filePath("list.tvw"), "x");
+        writeAll(dir.filePath("a*b"), "x");
+        QVERIFY(dir.mkdir("folder"));
+        QVERIFY(QFile::link(dir.filePath("gone"), dir.filePath("dangling")));
+        const QString path = dir.filePath(name);
+        QCOMPARE(PathExists(path), exists);
+        QCOMPARE(path, dir.filePath(name));
+    }
+
+    void anEmptyPathDoesNotExist() { QVERIFY(!PathExists(QString())); }
+
+    void theListFileGoesBesideTheProgramWhenItMayWriteThere() {
+        QCOMPARE(ChooseWatchListFile(work_->path(), work_->filePath("data")),
+                 QDir(work_->path()).filePath("watchlist.tvw"));
+        QVERIFY(!QFileInfo::exists(work_->filePath("data")));
+        QCOMPARE(QDir(work_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
+
+    void elseTheListFileGoesIntoTheUsersDataFolder() {
+        const QString data = work_->filePath("data/Tavrune Software Pellory");
+        QCOMPARE(ChooseWatchListFile(work_->filePath("not/here"), data),
+                 QDir(data).filePath("watchlist.tvw"));
+        QVERIFY(QFileInfo(data).isDir());
+    }
+
+    void theListFileOfThisRunIsChosenOnce() {
+        const QString file = WatchListFile();
+        QCOMPARE(file, QDir(QCoreApplication::applicationDirPath()).filePath("watchlist.tvw"));
+        QCOMPARE(WatchListFile(), file);
+    }
+
+    void withoutAFileTheListStartsEmpty() {
+        GridControl grid;
+        SetUpWatchListGrid(grid);
+        grid.AddItem("\tOLD");
+        LoadWatchList(grid, deletePicture_, work_->filePath("watchlist.tvw"));
+        QCOMPARE(grid.Rows(), 1);
+    }
+
+    void aSavedListComesBackWithItsDeletePictures() {
+        const QString file = work_->filePath("watchlist.tvw");
+        GridControl saved;
+        SetUpWatchListGrid(saved);
+        for (const char* code : {"\tBHP.AX", "\tIBM", "\tABC.As"})
+            saved.AddItem(code);
+        saved.SetCell(GridControl::CellValue, 2, 2, 123.456789);
+        SaveWatchList(saved, file);
+
+        GridControl grid;
+        SetUpWatchListGrid(grid);
+        LoadWatchList(grid, deletePicture_, file);
+        QCOMPARE(grid.Rows(), 4);
+        QCOMPARE(grid.TextMatrix(1, 1), "BHP.AX");
+        QCOMPARE(grid.TextMatrix(3, 1), "ABC.As");
+        QCOMPARE(grid.Value(2, 2), QVariant(123.456789));
+        for (int row = 1; row < 4; ++row) {
+            QCOMPARE(grid.Cell(GridControl::CellPicture, row, 0).value<QPixmap>().cacheKey(),
+                     deletePicture_.cacheKey());
+            QCOMPARE(grid.Cell(GridControl::CellPictureAlignment, row, 0).toInt(), 4);
+        }
+    }
+
+    void aListWithNoEntriesLeavesOnlyTheHeaderRow() {
+        const QString file = work_->filePath("watchlist.tvw");
+        GridControl saved;
+        SetUpWatchListGrid(saved);
+        SaveWatchList(saved, file);
+        GridControl grid;
+        SetUpWatchListGrid(grid);
+        LoadWatchList(grid, deletePicture_, file);
+        QCOMPARE(grid.Rows(), 1);
+        QVERIFY(grid.Cell(GridControl::CellPicture, 0, 0).value<QPixmap>().isNull());
+    }
+
+    void anUnreadableFileIsMovedAsideAndTheListStartsEmpty_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("foreign") << QByteArray("not a watch list");
+        QByteArray tooMany("PellGrid");
+        for (const quint32 number : {1u, 10u, 32768u}) {
+            const quint32 little = qToLittleEndian(number);
+            tooMany.append(reinterpret_cast<const char*>(&little), sizeof little);
+        }
+        QTest::newRow("more than 32767 entries") << tooMany;
+    }
+    void anUnreadableFileIsMovedAsideAndTheListStartsEmpty() {
+        QFETCH(QByteArray, bytes);
+        const QString file = work_->filePath("watchlist.tvw");
+        writeAll(file, bytes);
+        GridControl grid;
+        SetUpWatchListGrid(grid);
+        LoadWatchList(grid, deletePicture_, file);
+        QCOMPARE(grid.Rows(), 1);
+        QVERIFY(!PathExists(file));
+        const QStringList aside = setAside();
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(readAll(work_->filePath(aside[0])), bytes);
+
+        SaveWatchList(grid, file);
+        QCOMPARE(readAll(work_->filePath(aside[0])), bytes);
+    }
+
+    void aSecondUnreadableFileNeverReplacesTheFirst() {
+        const QString file = work_->filePath("watchlist.tvw");
+        GridControl grid;
+        SetUpWatchListGrid(grid);
+        QList<QByteArray> contents;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            contents << QByteArray("garbage ") + QByteArray::number(attempt);
+            writeAll(file, contents.last());
+            LoadWatchList(grid, deletePicture_, file);
+        }
+        QList<QByteArray> kept;
+        for (const QString& name : setAside())
+            kept << readAll(work_->filePath(name));
+        std::sort(kept.begin(), kept.end());
+        QCOMPARE(kept, contents);
+    }
+
+    void aSaveThatCannotBeWrittenThrows() {
+        GridControl grid;
+        SetUpWatchListGrid(grid);
+        QVERIFY_THROWS_EXCEPTION(FileError, SaveWatchList(grid, work_->filePath("missing/watchlist.tvw")));
+    }
+
+    void theIntervalIsZeroWhenNoneIsStored() { QCOMPARE(ReadInterval(), "0"); }
+
+    void theIntervalIsStoredAsText_data() {
+        QTest::addColumn<QString>("minutes");
+        QTest::newRow("whole") << "5";
+        QTest::newRow("decimal") << "2.5";
+        QTest::newRow("zero") << "0";
+        QTest::newRow("comma") << "2,5";
+        QTest::newRow("empty") << "";
+    }
+    void theIntervalIsStoredAsText() {
+        QFETCH(QString, minutes);
+        WriteInterval(minutes);
+        QCOMPARE(ReadInterval(), minutes);
+        // Written through to the user's settings file at once, under the organisation's name alone.
+        const QByteArray written = readAll(QDir(home_).filePath("config/Tavrune Software Pellory.conf"));
+        QVERIFY2(written.contains("[Settings]\nminTillUpdate="), written.constData());
+    }
+
+private:
+    QStringList setAside() const {
+        static const QRegularExpression name(
+            QStringLiteral("^watchlist\\.tvw\\.unreadable-\\d{8}-\\d{6}(-\\d+)?$"));
+        const QStringList all = QDir(work_->path()).entryList(QDir::Files);
+        QStringList matching;
+        for (const QString& entry : all) {
+            if (name.match(entry).hasMatch())
+                matching << entry;
+        }
+        return matching;
+    }
+
+    QString home_;
+    std::optional<QTemporaryDir> work_;
+    QPixmap deletePicture_{19, 19};
+};
+
+// The settings store and the data folder point into a temporary home before anything reads them.
+int main(int argc, char** argv) {
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
+    qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath("config").toLocal8Bit());
+    qputenv("XDG_DATA_HOME", QDir(home.path()).filePath("data").toLocal8Bit());
+    QApplication app(argc, argv);
+    TestWatchListStore test(home.path());
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_watchliststore.moc"
