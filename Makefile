@@ -26,5 +26,8 @@ test-sanitize: deps
 	@cmake --build $(SANITIZE_BUILD) -j$(JOBS)
 	@ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j$(JOBS)
 
+fuzz:
+	@scripts/fuzz
+
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)
