@@ -1,0 +1,205 @@
+#include "frmWatchList.h"
+
+#include "ClickLabel.h"
+#include "Colours.h"
+#include "FrameControl.h"
+#include "GridControl.h"
+#include "Links.h"
+#include "PictureBox.h"
+#include "Resources.h"
+#include "Seams.h"
+#include "TabControl.h"
+#include "Twips.h"
+#include "WatchListGrid.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+constexpr int UpdateTickMs = 60000;
+
+QFont ArialFont(double pointSize, bool bold = false) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    return font;
+}
+
+template <typename Control> Control* Place(Control* control, const char* name, const QRect& geometry) {
+    control->setObjectName(QLatin1String(name));
+    control->setGeometry(geometry);
+    return control;
+}
+
+// Keeps the designed top-left corner and fits the size to the text in the fonts at hand.
+void SizeToText(QLabel* label) {
+    label->resize(label->sizeHint());
+}
+
+// A plain label sized to its text.
+QLabel* Caption(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
+    auto* label = Place(new QLabel(text, parent), name, geometry);
+    SizeToText(label);
+    return label;
+}
+
+// A hidden image holding one of the grid's pictures.
+QLabel* HiddenImage(QWidget* parent, const char* name, const QString& accessibleName, const QPixmap& picture,
+                    const QRect& geometry) {
+    auto* image = Place(new QLabel(parent), name, geometry);
+    image->setPixmap(picture);
+    image->setAccessibleName(accessibleName);
+    image->hide();
+    return image;
+}
+} // namespace
+
+frmWatchList::frmWatchList(const QString& listFile)
+    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      MsgBox(MessageBoxSeam(this)), OpenPage(BrowserSeam()), listFile_(listFile) {
+    setObjectName(QStringLiteral("frmWatchList"));
+    setWindowTitle(QStringLiteral("Pellory - Provided by Tavrune Software"));
+    setWindowIcon(ApplicationIcon());
+    setFont(ArialFont(9));
+    setFixedSize(PixelsFromTwips(10860), PixelsFromTwips(7500));
+
+    createTabStrip();
+    createQuickFrame();
+    createLinks();
+    createPictures();
+    setFocusOrder();
+    connectHandlers();
+    txtCode->setFocus();
+
+    Form_Load();
+}
+
+frmWatchList::~frmWatchList() = default;
+
+void frmWatchList::createTabStrip() {
+    ctlTab = Place(new TabControl(this), "ctlTab", RectFromTwips(120, 165, 10650, 7215));
+    // Arial stands in where the classic tab font is missing.
+    QFont tabFont;
+    tabFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Arial")});
+    tabFont.setPointSizeF(8.25);
+    ctlTab->setFont(tabFont);
+    QPalette white = ctlTab->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    ctlTab->setPalette(white);
+    ctlTab->setAutoFillBackground(true);
+
+    imgAbout = Place(new ClickLabel(ctlTab), "imgAbout", RectFromTwips(960, 390, 10635, 6375));
+    imgAbout->setPixmap(AdvertisementPicture());
+    imgAbout->setCursor(HandCursor());
+    imgAbout->setToolTip(QStringLiteral("Click here to get more free tools form Tavrune"));
+    imgAbout->setAccessibleName(QStringLiteral("More free tools from Tavrune"));
+    imgAbout->hide();
+}
+
+void frmWatchList::createQuickFrame() {
+    fraQuick = Place(new FrameControl(QStringLiteral("Enter code to add to watchlist"), this), "fraQuick",
+                     RectFromTwips(180, 600, 10290, 6870));
+    QPalette white = fraQuick->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    fraQuick->setPalette(white);
+
+    Label[0] = Caption(fraQuick, "Label0", QStringLiteral("Code"), RectFromTwips(870, 510, 450, 225));
+    txtCode = Place(new QLineEdit(fraQuick), "txtCode", RectFromTwips(1515, 450, 1080, 330));
+    txtCode->setAccessibleName(QStringLiteral("Code"));
+    cmbExchange = Place(new QComboBox(fraQuick), "cmbExchange", RectFromTwips(2670, 450, 3315, 345));
+    cmbExchange->setAccessibleName(QStringLiteral("Exchange"));
+    cmbGetQuote = Place(new QPushButton(QStringLiteral("Quote It"), fraQuick), "cmbGetQuote",
+                        RectFromTwips(6120, 450, 1680, 345));
+
+    Label[1] = Caption(fraQuick, "Label1", QStringLiteral("Automatically Update Every"),
+                       RectFromTwips(390, 1095, 2205, 225));
+    txtTime = Place(new QLineEdit(fraQuick), "txtTime", RectFromTwips(2670, 1020, 420, 330));
+    txtTime->setAccessibleName(QStringLiteral("Update interval in minutes"));
+    Label[2] = Caption(fraQuick, "Label2", QStringLiteral("minutes"), RectFromTwips(3195, 1095, 675, 225));
+    lblNextUpdate = Place(new QLabel(fraQuick), "lblNextUpdate", RectFromTwips(4680, 1080, 5325, 240));
+    lblNextUpdate->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    lblNextUpdate->setAutoFillBackground(true);
+
+    grdWatchList = Place(new GridControl(fraQuick), "grdWatchList", RectFromTwips(270, 1545, 10065, 4395));
+    grdWatchList->setAccessibleName(QStringLiteral("Watch list"));
+    SetUpWatchListGrid(*grdWatchList);
+    // Tab leaves the grid for the next control rather than walking its cells.
+    grdWatchList->setTabKeyNavigation(false);
+
+    cmdUpdate = Place(new QPushButton(QStringLiteral("&Update Watchlist"), fraQuick), "cmdUpdate",
+                      RectFromTwips(6465, 6090, 1860, 300));
+    cmdUpdate->setAccessibleName(QStringLiteral("Update Watchlist"));
+    cmdExit = Place(new QPushButton(QStringLiteral("&Close"), fraQuick), "cmdExit",
+                    RectFromTwips(8445, 6090, 1860, 300));
+    cmdExit->setAccessibleName(QStringLiteral("Close"));
+
+    picBar = Place(new PictureBox(fraQuick), "picBar", RectFromTwips(6435, 6480, 3855, 225));
+    picBar->setAccessibleName(QStringLiteral("Update progress"));
+    picBar->setFocusPolicy(Qt::StrongFocus);
+
+    tmrUpdate = new QTimer(fraQuick);
+    tmrUpdate->setObjectName(QStringLiteral("tmrUpdate"));
+    tmrUpdate->setInterval(UpdateTickMs);
+    tmrUpdate->start();
+}
+
+void frmWatchList::createLinks() {
+    const auto link = [this](const char* name, const QString& text, const QRect& geometry) {
+        auto* label = Place(new ClickLabel(text, fraQuick), name, geometry);
+        label->setFont(ArialFont(9, true));
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, ColourFromValue(ColourValue::Blue));
+        label->setPalette(palette);
+        label->setCursor(HandCursor());
+        SizeToText(label);
+        return label;
+    };
+    lblCodeLookup = link("lblCodeLookup", QStringLiteral("Code Lookup"), RectFromTwips(1530, 120, 1110, 225));
+    lblCodeLookup->setToolTip(QStringLiteral("Click to lookup stock codes"));
+    lblWeb = link("lblWeb", QStringLiteral("View supported exchanges"), RectFromTwips(270, 6060, 2325, 225));
+    lblWeb->setToolTip(QStringLiteral("Click to view supported exchanges"));
+    lblAbout = link("lblAbout", QStringLiteral("About"), RectFromTwips(270, 6405, 495, 225));
+}
+
+void frmWatchList::createPictures() {
+    imgDelete = HiddenImage(fraQuick, "imgDelete", QStringLiteral("Delete"), DeletePicture(),
+                            RectFromTwips(5685, 6060, 285, 285));
+    imgUp = HiddenImage(fraQuick, "imgUp", QStringLiteral("Up arrow"), UpArrowPicture(),
+                        RectFromTwips(5235, 6075, 150, 210));
+    imgDown = HiddenImage(fraQuick, "imgDown", QStringLiteral("Down arrow"), DownArrowPicture(),
+                          RectFromTwips(6030, 6075, 150, 210));
+    NameArrowPictures(*grdWatchList, imgUp->pixmap(), imgDown->pixmap());
+}
+
+void frmWatchList::setFocusOrder() {
+    QWidget* const order[] = {txtCode, cmbExchange, cmbGetQuote, txtTime,     ctlTab,
+                              picBar,  cmdUpdate,   cmdExit,     grdWatchList};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void frmWatchList::connectHandlers() {
+    connect(cmdExit, &QPushButton::clicked, this, &frmWatchList::cmdExit_Click);
+    connect(cmdUpdate, &QPushButton::clicked, this, &frmWatchList::cmdUpdate_Click);
+    connect(cmbGetQuote, &QPushButton::clicked, this, &frmWatchList::cmbGetQuote_Click);
+    connect(grdWatchList, &GridControl::Click, this, &frmWatchList::grdWatchList_Click);
+    connect(lblAbout, &ClickLabel::Click, this, &frmWatchList::lblAbout_Click);
+    connect(lblCodeLookup, &ClickLabel::Click, this, &frmWatchList::lblCodeLookup_Click);
+    connect(lblWeb, &ClickLabel::Click, this, &frmWatchList::lblWeb_Click);
+    connect(imgAbout, &ClickLabel::Click, this, &frmWatchList::imgAbout_Click);
+    connect(txtTime, &QLineEdit::textChanged, this, &frmWatchList::txtTime_Change);
+    connect(tmrUpdate, &QTimer::timeout, this, &frmWatchList::tmrUpdate_Timer);
+}
+
+void frmWatchList::closeEvent(QCloseEvent* event) {
+    if (!unloaded_) {
+        unloaded_ = true;
+        Form_Unload();
+        emit Unloaded();
+    }
+    event->accept();
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "ExchangeCatalogue.h"
+#include "MessageSeam.h"
+
+#include <QString>
+#include <QWidget>
+#include <array>
+
+class ClickLabel;
+class FrameControl;
+class GridControl;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class TabControl;
+
+// The main window: the watch list with its inputs on the first tab, the maker's advertisement on the second.
+// Creating it runs the load handler; closing it runs the unload handler once and hides it for good.
+class frmWatchList : public QWidget {
+    Q_OBJECT
+public:
+    // The list is read from and saved to listFile.
+    explicit frmWatchList(const QString& listFile);
+    ~frmWatchList() override;
+
+    // How the window shows a message and opens a web page; replaceable so nothing blocks or starts a browser.
+    ShowMessage MsgBox;
+    OpenUrl OpenPage;
+
+    TabControl* ctlTab;
+    ClickLabel* imgAbout;
+    FrameControl* fraQuick;
+    ClickLabel* lblCodeLookup;
+    std::array<QLabel*, 3> Label;
+    QLineEdit* txtCode;
+    QComboBox* cmbExchange;
+    QPushButton* cmbGetQuote;
+    QLineEdit* txtTime;
+    QLabel* lblNextUpdate;
+    GridControl* grdWatchList;
+    ClickLabel* lblWeb;
+    ClickLabel* lblAbout;
+    QLabel* imgUp;
+    QLabel* imgDelete;
+    QLabel* imgDown;
+    QPushButton* cmdUpdate;
+    QPushButton* cmdExit;
+    QWidget* picBar;
+    QTimer* tmrUpdate;
+
+    ExchangeCatalogue Catalogue;
+
+public slots:
+    void cmdExit_Click();
+    void cmdUpdate_Click();
+    void cmbGetQuote_Click();
+    void grdWatchList_Click();
+    void lblAbout_Click();
+    void lblCodeLookup_Click();
+    void lblWeb_Click();
+    void imgAbout_Click();
+    void txtTime_Change();
+    void tmrUpdate_Timer();
+
+signals:
+    // The unload handler has run; the window is hidden and takes no further part.
+    void Unloaded();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createTabStrip();
+    void createQuickFrame();
+    void createLinks();
+    void createPictures();
+    void setFocusOrder();
+    void connectHandlers();
+    void Form_Load();
+    void Form_Unload();
+
+    const QString listFile_;
+    bool unloaded_ = false;
+};

@@ -1,0 +1,82 @@
+#include "frmWatchList.h"
+
+#include "AboutText.h"
+#include "ClickLabel.h"
+#include "FrameControl.h"
+#include "GridControl.h"
+#include "IntervalSetting.h"
+#include "Links.h"
+#include "NumberText.h"
+#include "TabControl.h"
+#include "WatchListGrid.h"
+#include "WatchListStore.h"
+#include "modmain.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+// Each handler ends quietly at its first failing step, keeping what the steps before it did.
+
+void frmWatchList::Form_Load() {
+    try {
+        ctlTab->SetPanel(ctlTab->AddTab(QStringLiteral("1I"), QStringLiteral("Your Watchlist")), fraQuick);
+        ctlTab->SetPanel(
+            ctlTab->AddTab(QStringLiteral("2I"), QStringLiteral("More free tools from ") + MakerSite()),
+            imgAbout);
+        ctlTab->SetSelected(ctlTab->TabIndex(QStringLiteral("1I")));
+        Catalogue.Fill(*cmbExchange);
+        LoadWatchList(*grdWatchList, imgDelete->pixmap(), listFile_);
+        txtTime->setText(ReadInterval());
+    } catch (const std::exception&) {
+    }
+}
+
+void frmWatchList::Form_Unload() {
+    try {
+        SaveWatchList(*grdWatchList, listFile_);
+        WriteInterval(NumberToText(NumberFromText(txtTime->text())));
+        modmain::frmWatchList = nullptr;
+    } catch (const std::exception&) {
+    }
+}
+
+void frmWatchList::cmdExit_Click() {
+    close();
+}
+
+void frmWatchList::cmdUpdate_Click() {
+    // The refresh of every row is plugged in here.
+}
+
+void frmWatchList::cmbGetQuote_Click() {
+    AddEntry(*txtCode, *cmbExchange, *grdWatchList, Catalogue, imgDelete->pixmap(), MsgBox,
+             [this] { cmdUpdate_Click(); });
+}
+
+void frmWatchList::grdWatchList_Click() {
+    RemoveEntry(*grdWatchList);
+}
+
+void frmWatchList::lblAbout_Click() {
+    MsgBox(AboutText(), MessageIcon::None);
+}
+
+void frmWatchList::lblCodeLookup_Click() {
+    OpenPage(CodeLookupPage());
+}
+
+void frmWatchList::lblWeb_Click() {
+    OpenPage(ExchangesPage());
+}
+
+void frmWatchList::imgAbout_Click() {
+    OpenPage(MakerHomePage());
+}
+
+void frmWatchList::txtTime_Change() {
+    // The update scheduler plugs in here.
+}
+
+void frmWatchList::tmrUpdate_Timer() {
+    // The update scheduler plugs in here.
+}
