@@ -1,0 +1,78 @@
+// Times the watch list at its largest: 32767 entries appended one by one with their delete pictures, saved,
+// loaded and removed one by one from the top, on a shown grid. Prints Markdown.
+#include "GridControl.h"
+#include "WatchListGrid.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int Entries = GridControl::MaxRows - 1;
+
+void report(const char* step, const std::function<void()>& work) {
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    std::printf("| %s | %lld |\n", step, static_cast<long long>(timer.elapsed()));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    const QString file = QDir(dir.path()).filePath("watchlist.tvw");
+
+    GridControl grid;
+    SetUpWatchListGrid(grid);
+    grid.resize(671, 293);
+    grid.show();
+    QPixmap deletePicture(19, 19);
+    deletePicture.fill(Qt::white);
+
+    std::printf("## Grid at %d entries\n\n| step | ms |\n| --- | --- |\n", Entries);
+    report("append one by one with the delete picture", [&] {
+        for (int entry = 0; entry < Entries; ++entry) {
+            grid.AddItem(QStringLiteral("\tC%1.AX").arg(entry));
+            const int row = grid.Rows() - 1;
+            grid.SetCell(GridControl::CellPicture, row, 0, deletePicture);
+            grid.SetCell(GridControl::CellPictureAlignment, row, 0, 4);
+            if (entry % 1000 == 0)
+                app.processEvents();
+        }
+        app.processEvents();
+    });
+    report("write eight prices into every row", [&] {
+        for (int row = 1; row < grid.Rows(); ++row)
+            for (int column = 2; column < 10; ++column)
+                grid.SetCell(GridControl::CellValue, row, column, row * 1.25 + column);
+        app.processEvents();
+    });
+    report("save", [&] { grid.SaveGrid(file); });
+    std::printf("| file size (bytes) | %lld |\n", static_cast<long long>(QFileInfo(file).size()));
+    report("load", [&] {
+        grid.LoadGrid(file);
+        PutDeletePictures(grid, deletePicture);
+        app.processEvents();
+    });
+    report("remove one by one from the top", [&] {
+        for (int removed = 0; grid.Rows() > 1; ++removed) {
+            grid.RemoveItem(1);
+            if (removed % 1000 == 0)
+                app.processEvents();
+        }
+        app.processEvents();
+    });
+    return grid.Rows() == 1 ? 0 : 1;
+}
