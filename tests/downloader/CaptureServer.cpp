@@ -1,0 +1,64 @@
+#include "CaptureServer.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <httplib.h>
+#include <mutex>
+#include <thread>
+
+struct CaptureServer::State {
+    httplib::Server server;
+    int port = 0;
+    std::thread listener;
+    std::thread watchdog;
+    mutable std::mutex mutex;
+    std::condition_variable stopping;
+    bool stopped = false;
+    QList<Request> requests;
+};
+
+CaptureServer::CaptureServer() : state_(std::make_unique<State>()) {
+    State& s = *state_;
+    // One request per connection, so stopping never waits on an idle keep-alive.
+    s.server.set_keep_alive_max_count(1);
+    s.server.set_pre_routing_handler([&s](const httplib::Request& request, httplib::Response& response) {
+        Request seen;
+        seen.method = QByteArray::fromStdString(request.method);
+        seen.target = QByteArray::fromStdString(request.target);
+        seen.version = QByteArray::fromStdString(request.version);
+        for (const auto& [name, value] : request.headers)
+            seen.headers.insert(QByteArray::fromStdString(name).toLower(), QByteArray::fromStdString(value));
+        {
+            const std::lock_guard lock(s.mutex);
+            s.requests.append(seen);
+        }
+        response.set_content("captured\r\n", "text/plain");
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    s.port = s.server.bind_to_any_port("127.0.0.1");
+    s.listener = std::thread([&s] { s.server.listen_after_bind(); });
+    s.watchdog = std::thread([&s] {
+        std::unique_lock lock(s.mutex);
+        s.stopping.wait_for(lock, std::chrono::minutes(1), [&s] { return s.stopped; });
+        s.server.stop();
+    });
+}
+
+CaptureServer::~CaptureServer() {
+    {
+        const std::lock_guard lock(state_->mutex);
+        state_->stopped = true;
+    }
+    state_->stopping.notify_all();
+    state_->watchdog.join();
+    state_->listener.join();
+}
+
+int CaptureServer::port() const {
+    return state_->port;
+}
+
+QList<CaptureServer::Request> CaptureServer::requests() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->requests;
+}
