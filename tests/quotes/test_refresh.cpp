@@ -1,0 +1,321 @@
+#include "Colours.h"
+#include "GridControl.h"
+#include "PictureBox.h"
+#include "Pump.h"
+#include "QuoteServer.h"
+#include "StaleQuote.h"
+#include "WatchListRefresh.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Reply lines: symbol, last, date, time, change, open, high, low, volume.
+QString quoteLine(const QString& symbol, const QString& last, const QString& change) {
+    return QString("\"%1\",%2,\"6/5/2006\",\"4:10pm\",%3,9.8,10.2,9.7,1000").arg(symbol, last, change);
+}
+
+QPixmap arrow(Qt::GlobalColor colour) {
+    QPixmap picture(10, 14);
+    picture.fill(colour);
+    return picture;
+}
+
+QString updating(int percent) {
+    return QString("Updating Watchlist %1 %").arg(percent);
+}
+const QString Complete = "Update Complete 100 %";
+
+// Nothing listens on this port of the loopback.
+const QByteArray Unreachable = "127.0.0.1:1";
+
+} // namespace
+
+class TestRefresh : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir temp_;
+    std::unique_ptr<QuoteServer> server_;
+    const QPixmap up_ = arrow(Qt::green);
+    const QPixmap down_ = arrow(Qt::red);
+    std::unique_ptr<GridControl> grid_;
+    std::unique_ptr<PictureBox> bar_;
+    bool unloaded_ = false;
+
+    void fillGrid(const QStringList& codes) {
+        grid_->SetRows(1);
+        for (const QString& code : codes)
+            grid_->AddItem('\t' + code);
+    }
+    RefreshTarget target() {
+        return RefreshTarget{grid_.get(), bar_.get(), up_, down_, [this] { return unloaded_; }};
+    }
+    // Labels drawn from here on.
+    std::unique_ptr<QSignalSpy> watchBar() {
+        return std::make_unique<QSignalSpy>(bar_.get(), &PictureBox::Printed);
+    }
+    static QStringList labels(const QSignalSpy& spy) {
+        QStringList drawn;
+        for (const QList<QVariant>& call : spy)
+            drawn << call.at(0).toString();
+        return drawn;
+    }
+    qint64 picture(int row) const {
+        return grid_->Cell(GridControl::CellPicture, row, 3).value<QPixmap>().cacheKey();
+    }
+    uint colour(int row, int column) const {
+        return grid_->Cell(GridControl::CellForeColor, row, column).toUInt();
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(temp_.isValid());
+        const QString replies =
+            QuoteServer::writeRepliesFile(temp_.path(), {
+                                                            {"UP", quoteLine("UP", "10", "+0.5")},
+                                                            {"DOWN", quoteLine("DOWN", "10", "-0.5")},
+                                                            {"FLAT", quoteLine("FLAT", "10", "+0.00")},
+                                                            {"SAME", quoteLine("SAME", "2.5", "2.5")},
+                                                            {"A B", quoteLine("A B", "1", "0")},
+                                                            {"A&B", quoteLine("A&B", "2", "0")},
+                                                            {"A#B", quoteLine("A#B", "3", "0")},
+                                                            {"A+B", quoteLine("A+B", "4", "0")},
+                                                            {"SHORT", "\"SHORT\",1,2"},
+                                                        });
+        server_ = std::make_unique<QuoteServer>(QStringList{"--replies", replies});
+        QVERIFY(server_->isRunning());
+        qputenv("TEMP", QFile::encodeName(temp_.path()));
+        QLocale::setDefault(QLocale::c()); // "." in the percentages
+    }
+    void init() {
+        qputenv("PELLORY_QUOTE_HOST", server_->hostPort().toLatin1());
+        server_->resetStats();
+        grid_ = std::make_unique<GridControl>();
+        grid_->SetColumnCount(10);
+        bar_ = std::make_unique<PictureBox>();
+        bar_->resize(257, 15);
+        unloaded_ = false;
+    }
+    void cleanup() {
+        SetPumpHook({});
+        bar_.reset();
+        grid_.reset();
+        // However a run ended, it took its hourglass away.
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    void onlyTheHeaderRow() {
+        fillGrid({});
+        const auto drawn = watchBar();
+        RefreshWatchList(target());
+        QCOMPARE(labels(*drawn), QStringList{Complete});
+        QCOMPARE(bar_->accessibleDescription(), Complete);
+        QCOMPARE(server_->stats().value("requests"), 0);
+    }
+
+    void quoteIsWrittenIntoItsRow_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<double>("last");
+        QTest::addColumn<double>("change");
+        QTest::addColumn<QString>("percentage");
+        QTest::addColumn<QString>("arrow");
+        QTest::addColumn<uint>("changeColour");
+        QTest::addColumn<uint>("percentageColour");
+        const uint unchanged = ColourValue::WindowText;
+        QTest::newRow("rise") << "UP" << 10.0 << 0.5 << "5.263 %"
+                              << "up" << uint(ColourValue::Green) << uint(ColourValue::Green);
+        QTest::newRow("fall") << "DOWN" << 10.0 << -0.5 << "-4.762 %"
+                              << "down" << uint(ColourValue::Red) << uint(ColourValue::Red);
+        QTest::newRow("last equal to change") << "SAME" << 2.5 << 2.5 << "0 %"
+                                              << "up" << uint(ColourValue::Green) << unchanged;
+    }
+    void quoteIsWrittenIntoItsRow() {
+        QFETCH(QString, code);
+        QFETCH(double, last);
+        QFETCH(double, change);
+        QFETCH(QString, percentage);
+        QFETCH(QString, arrow);
+        QFETCH(uint, changeColour);
+        QFETCH(uint, percentageColour);
+        fillGrid({code});
+        RefreshWatchList(target());
+        QCOMPARE(grid_->Value(1, 2).toDouble(), last);
+        QCOMPARE(grid_->Value(1, 3).toDouble(), change);
+        QCOMPARE(grid_->TextMatrix(1, 4), percentage);
+        QCOMPARE(grid_->Value(1, 5).toDouble(), 9.8);
+        QCOMPARE(grid_->Value(1, 6).toDouble(), 10.2);
+        QCOMPARE(grid_->Value(1, 7).toDouble(), 9.7);
+        QCOMPARE(grid_->Value(1, 8), grid_->Value(1, 2));
+        QCOMPARE(grid_->Value(1, 9).toDouble(), 1000.0);
+        QCOMPARE(picture(1), (arrow == "up" ? up_ : down_).cacheKey());
+        QCOMPARE(grid_->Cell(GridControl::CellPictureAlignment, 1, 3).toInt(), 1);
+        QCOMPARE(colour(1, 3), changeColour);
+        QCOMPARE(colour(1, 4), percentageColour);
+        QCOMPARE(grid_->TextMatrix(1, 1), code);
+        QVERIFY(!IsQuoteStale(*grid_, 1));
+    }
+
+    void noChangeKeepsTheEarlierArrowAndColours() {
+        fillGrid({"FLAT"});
+        grid_->SetCell(GridControl::CellPicture, 1, 3, down_);
+        grid_->SetCell(GridControl::CellForeColor, 1, 3, uint(ColourValue::Red));
+        grid_->SetCell(GridControl::CellForeColor, 1, 4, uint(ColourValue::Red));
+        RefreshWatchList(target());
+        QCOMPARE(picture(1), down_.cacheKey());
+        QCOMPARE(colour(1, 3), uint(ColourValue::Red));
+        QCOMPARE(colour(1, 4), uint(ColourValue::Red));
+        QCOMPARE(grid_->Value(1, 3).toDouble(), 0.0);
+        QCOMPARE(grid_->TextMatrix(1, 4), "0 %");
+        QCOMPARE(grid_->Value(1, 2).toDouble(), 10.0);
+    }
+
+    void rowWithoutACodeIsSkipped() {
+        fillGrid({"", "UP", ""});
+        const auto drawn = watchBar();
+        RefreshWatchList(target());
+        QCOMPARE(labels(*drawn), (QStringList{updating(67), Complete}));
+        QCOMPARE(server_->stats().value("gets"), 1);
+        QVERIFY(!grid_->Value(1, 2).isValid());
+        QCOMPARE(grid_->Value(2, 2).toDouble(), 10.0);
+        QVERIFY(!grid_->Value(3, 2).isValid());
+    }
+
+    void barAdvancesRowByRow() {
+        QStringList codes;
+        for (int i = 1; i <= 8; ++i)
+            codes << QString("R%1.AX").arg(i);
+        fillGrid(codes);
+        const auto drawn = watchBar();
+        RefreshWatchList(target());
+        QCOMPARE(labels(*drawn),
+                 (QStringList{updating(12), updating(25), updating(38), updating(50), updating(62),
+                              updating(75), updating(88), updating(100), Complete}));
+        for (int row = 1; row <= 8; ++row)
+            QVERIFY(grid_->Value(row, 2).toDouble() > 0);
+    }
+
+    void encodedSymbolsReachTheServerWhole() {
+        fillGrid({"A B", "A&B", "A#B", "A+B"});
+        RefreshWatchList(target());
+        for (int row = 1; row <= 4; ++row)
+            QCOMPARE(grid_->Value(row, 2).toDouble(), double(row));
+    }
+
+    // A second refresh started while the first waits for a download runs to its end; the first then goes
+    // on with its own rows, and the hourglass stays until the first is done.
+    void refreshStartedFromThePump() {
+        fillGrid({"UP", "DOWN", "SAME"});
+        const auto drawn = watchBar();
+        bool nested = false;
+        bool hourglassAfterNested = false;
+        SetPumpHook([&] {
+            if (nested)
+                return;
+            nested = true;
+            RefreshWatchList(target());
+            hourglassAfterNested =
+                QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        });
+        RefreshWatchList(target());
+        QVERIFY(hourglassAfterNested);
+        QCOMPARE(labels(*drawn), (QStringList{updating(33), updating(67), updating(100), Complete,
+                                              updating(33), updating(67), updating(100), Complete}));
+        QCOMPARE(server_->stats().value("gets"), 6);
+        QCOMPARE(grid_->Value(3, 2).toDouble(), 2.5);
+    }
+
+    // Rows are addressed by index: a quote that arrives for a row that has moved or gone is not written
+    // anywhere, and the bar never passes 100.
+    void rowRemovedWhileAQuoteIsFetched_data() {
+        QTest::addColumn<int>("removeDuringRow");
+        QTest::addColumn<QStringList>("expectedLabels");
+        QTest::addColumn<QList<double>>("lastPrices"); // of the rows left, 0 for a row not written
+        QTest::newRow("the first row") << 1 << QStringList{updating(100), Complete} << QList<double>{0, 2.5};
+        QTest::newRow("the last row")
+            << 3 << QStringList{updating(33), updating(67), Complete} << QList<double>{10, 10};
+    }
+    void rowRemovedWhileAQuoteIsFetched() {
+        QFETCH(int, removeDuringRow);
+        QFETCH(QStringList, expectedLabels);
+        QFETCH(QList<double>, lastPrices);
+        fillGrid({"UP", "DOWN", "SAME"});
+        const auto drawn = watchBar();
+        bool removed = false;
+        SetPumpHook([&] {
+            // A row's fetch runs after the draws of the rows before it.
+            if (!removed && drawn->count() == removeDuringRow - 1) {
+                removed = true;
+                grid_->RemoveItem(removeDuringRow);
+            }
+        });
+        RefreshWatchList(target());
+        QVERIFY(removed);
+        QCOMPARE(labels(*drawn), expectedLabels);
+        QCOMPARE(grid_->Rows(), 3);
+        for (int row = 1; row <= 2; ++row)
+            QCOMPARE(grid_->Value(row, 2).toDouble(), lastPrices.at(row - 1));
+    }
+
+    void windowUnloadedWhileAQuoteIsFetched() {
+        fillGrid({"UP", "DOWN", "SAME"});
+        const auto drawn = watchBar();
+        SetPumpHook([&] { unloaded_ = true; });
+        RefreshWatchList(target());
+        QCOMPARE(labels(*drawn), QStringList());
+        QCOMPARE(server_->stats().value("gets"), 1);
+        QVERIFY(!grid_->Value(1, 2).isValid());
+    }
+
+    void gridDestroyedWhileAQuoteIsFetched() {
+        fillGrid({"UP", "DOWN"});
+        const auto drawn = watchBar();
+        SetPumpHook([&] { grid_.reset(); });
+        RefreshWatchList(target());
+        QCOMPARE(labels(*drawn), QStringList());
+        QCOMPARE(server_->stats().value("gets"), 1);
+    }
+
+    // Prices that could not be fetched stay as they were, marked as old, until a good quote comes.
+    void unreachableServiceKeepsThePrices() {
+        fillGrid({"UP", "DOWN"});
+        RefreshWatchList(target());
+        const QString percentage = grid_->TextMatrix(1, 4);
+
+        qputenv("PELLORY_QUOTE_HOST", Unreachable);
+        grid_->SetCell(GridControl::CellValue, 2, 2, 7.0);
+        const auto drawn = watchBar();
+        RefreshWatchList(target());
+        QCOMPARE(labels(*drawn), (QStringList{updating(50), updating(100), Complete}));
+        QCOMPARE(grid_->Value(1, 2).toDouble(), 10.0);
+        QCOMPARE(grid_->Value(1, 3).toDouble(), 0.5);
+        QCOMPARE(grid_->TextMatrix(1, 4), percentage);
+        QCOMPARE(picture(1), up_.cacheKey());
+        QCOMPARE(grid_->Value(2, 2).toDouble(), 7.0);
+        QVERIFY(IsQuoteStale(*grid_, 1));
+        QVERIFY(IsQuoteStale(*grid_, 2));
+
+        qputenv("PELLORY_QUOTE_HOST", server_->hostPort().toLatin1());
+        RefreshWatchList(target());
+        QCOMPARE(grid_->Value(2, 2).toDouble(), 10.0);
+        QVERIFY(!IsQuoteStale(*grid_, 1));
+        QVERIFY(!IsQuoteStale(*grid_, 2));
+        QCOMPARE(colour(1, 1), uint(ColourValue::WindowText));
+    }
+
+    void replyWithoutAQuoteLineKeepsThatRowsPrices() {
+        fillGrid({"SHORT", "UP"});
+        grid_->SetCell(GridControl::CellValue, 1, 2, 7.0);
+        RefreshWatchList(target());
+        QCOMPARE(grid_->Value(1, 2).toDouble(), 7.0);
+        QVERIFY(!grid_->Value(1, 5).isValid());
+        QVERIFY(IsQuoteStale(*grid_, 1));
+        QCOMPARE(grid_->Value(2, 2).toDouble(), 10.0);
+        QVERIFY(!IsQuoteStale(*grid_, 2));
+    }
+};
+
+QTEST_MAIN(TestRefresh)
+#include "test_refresh.moc"
