@@ -16,6 +16,19 @@ public:
     int depth = 0;
     int pumpsSinceCall = 0;
 
+private:
+    template <typename Call> auto trace(const QString& name, Call call) {
+        const QString outer = std::exchange(current, name);
+        ++depth;
+        const auto result = call();
+        --depth;
+        current = outer;
+        calls << name;
+        pumpsSinceCall = 0;
+        return result;
+    }
+
+public:
     InternetHandle InternetOpen(const char* a, std::int32_t b, const char* c, const char* d,
                                 std::uint32_t e) override {
         return trace("InternetOpen", [&] { return target_.InternetOpen(a, b, c, d, e); });
@@ -54,16 +67,5 @@ public:
     }
 
 private:
-    template <typename Call> auto trace(const QString& name, Call call) {
-        const QString outer = std::exchange(current, name);
-        ++depth;
-        const auto result = call();
-        --depth;
-        current = outer;
-        calls << name;
-        pumpsSinceCall = 0;
-        return result;
-    }
-
     InternetLayer& target_;
 };
