@@ -1,0 +1,45 @@
+#pragma once
+
+#include "frmWatchList.h"
+#include "modmain.h"
+
+#include <QList>
+#include <QPair>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+// A real main window on a list file in a temporary folder, its message box and browser replaced by
+// recorders, and the settings store pointed at the same folder.
+struct WindowFixture {
+    QTemporaryDir folder;
+    std::unique_ptr<frmWatchList> window;
+    QList<QPair<QString, MessageIcon>> messages;
+    QStringList pagesOpened;
+
+    QString listFile() const { return folder.filePath(QStringLiteral("watchlist.tvw")); }
+
+    // Call before any settings are read in this process: the settings location is fixed at first use.
+    static void UseTemporarySettings(const QTemporaryDir& folder) {
+        qputenv("XDG_CONFIG_HOME", folder.filePath(QStringLiteral("config")).toLocal8Bit());
+        qputenv("XDG_DATA_HOME", folder.filePath(QStringLiteral("data")).toLocal8Bit());
+    }
+
+    void create() {
+        window = std::make_unique<frmWatchList>(listFile());
+        modmain::frmWatchList = window.get();
+        window->MsgBox = [this](const QString& text, MessageIcon icon) { messages.append({text, icon}); };
+        window->OpenPage = [this](const QString& address) { pagesOpened.append(address); };
+    }
+
+    // Shows the window and waits until it has the keyboard; false when it never gets it.
+    bool showActive() {
+        window->show();
+        return QTest::qWaitForWindowActive(window.get());
+    }
+
+    template <typename T = QWidget>
+    T* control(const QString& name) const {
+        return window->findChild<T*>(name);
+    }
+};

@@ -1,0 +1,330 @@
+#include "ClickLabel.h"
+#include "Colours.h"
+#include "FrameControl.h"
+#include "GridControl.h"
+#include "IntervalSetting.h"
+#include "TabControl.h"
+#include "Twips.h"
+#include "WindowFixture.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTimer>
+
+// The main window as the user meets it: controls, layout, fonts, focus, tabs and closing.
+class TestWindow : public QObject {
+    Q_OBJECT
+    QTemporaryDir settingsFolder_;
+    std::unique_ptr<WindowFixture> f_;
+
+    QWidget* control(const QString& name) const { return f_->control(name); }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(settingsFolder_.isValid());
+        WindowFixture::UseTemporarySettings(settingsFolder_);
+    }
+    void init() {
+        f_ = std::make_unique<WindowFixture>();
+        QVERIFY(f_->folder.isValid());
+        f_->create();
+    }
+    void cleanup() {
+        f_.reset();
+        modmain::frmWatchList = nullptr;
+    }
+
+    void theWindowItself() {
+        frmWatchList& window = *f_->window;
+        QCOMPARE(window.objectName(), QStringLiteral("frmWatchList"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Pellory - Provided by Tavrune Software"));
+        QCOMPARE(window.size(), QSize(724, 500));
+        QCOMPARE(window.minimumSize(), window.maximumSize());
+        QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(window.windowFlags() & Qt::WindowMinimizeButtonHint);
+        QVERIFY(window.windowFlags() & Qt::WindowCloseButtonHint);
+        QCOMPARE(window.font().family(), QStringLiteral("Arial"));
+        QCOMPARE(window.font().pointSizeF(), 9.0);
+        QVERIFY(!window.font().bold());
+        const QIcon icon = window.windowIcon();
+        for (int size : {16, 24, 32, 48})
+            QVERIFY2(icon.availableSizes().contains(QSize(size, size)), qPrintable(QString::number(size)));
+    }
+
+    void placesAndSizes_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QRect>("twips");
+        const auto row = [](const char* name, const char* parent, int l, int t, int w, int h) {
+            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent) << QRect(l, t, w, h);
+        };
+        row("fraQuick", "frmWatchList", 180, 600, 10290, 6870);
+        row("ctlTab", "frmWatchList", 120, 165, 10650, 7215);
+        row("cmdExit", "fraQuick", 8445, 6090, 1860, 300);
+        row("cmdUpdate", "fraQuick", 6465, 6090, 1860, 300);
+        row("picBar", "fraQuick", 6435, 6480, 3855, 225);
+        row("txtTime", "fraQuick", 2670, 1020, 420, 330);
+        row("cmbGetQuote", "fraQuick", 6120, 450, 1680, 345);
+        row("cmbExchange", "fraQuick", 2670, 450, 3315, 345);
+        row("txtCode", "fraQuick", 1515, 450, 1080, 330);
+        row("grdWatchList", "fraQuick", 270, 1545, 10065, 4395);
+        row("imgDelete", "fraQuick", 5685, 6060, 285, 285);
+        row("imgUp", "fraQuick", 5235, 6075, 150, 210);
+        row("imgDown", "fraQuick", 6030, 6075, 150, 210);
+        row("lblNextUpdate", "fraQuick", 4680, 1080, 5325, 240);
+    }
+    void placesAndSizes() {
+        QFETCH(QString, name);
+        QFETCH(QString, parent);
+        QFETCH(QRect, twips);
+        QWidget* widget = control(name);
+        QVERIFY(widget);
+        QCOMPARE(widget->parentWidget()->objectName(), parent);
+        QCOMPARE(widget->geometry(), RectFromTwips(twips.x(), twips.y(), twips.width(), twips.height()));
+    }
+
+    // Labels sized to their text keep their designed corner; their size follows the font at hand, which
+    // stays close to the designed one.
+    void labelsSizedToText_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QRect>("twips");
+        QTest::newRow("Label0") << "Label0" << "Code" << QRect(870, 510, 450, 225);
+        QTest::newRow("Label1") << "Label1" << "Automatically Update Every" << QRect(390, 1095, 2205, 225);
+        QTest::newRow("Label2") << "Label2" << "minutes" << QRect(3195, 1095, 675, 225);
+        QTest::newRow("lblAbout") << "lblAbout" << "About" << QRect(270, 6405, 495, 225);
+        QTest::newRow("lblCodeLookup") << "lblCodeLookup" << "Code Lookup" << QRect(1530, 120, 1110, 225);
+        QTest::newRow("lblWeb") << "lblWeb" << "View supported exchanges" << QRect(270, 6060, 2325, 225);
+    }
+    void labelsSizedToText() {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QRect, twips);
+        auto* label = f_->control<QLabel>(name);
+        QVERIFY(label);
+        QCOMPARE(label->parentWidget(), f_->window->fraQuick);
+        QCOMPARE(label->text(), text);
+        const QRect designed = RectFromTwips(twips.x(), twips.y(), twips.width(), twips.height());
+        QCOMPARE(label->pos(), designed.topLeft());
+        QCOMPARE(label->size(), label->sizeHint());
+        QVERIFY2(qAbs(label->width() - designed.width()) <= 8 && qAbs(label->height() - designed.height()) <= 6,
+                 qPrintable(QStringLiteral("%1 x %2").arg(label->width()).arg(label->height())));
+        QVERIFY(label->focusPolicy() == Qt::NoFocus);
+    }
+
+    void texts_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("cmdExit") << "cmdExit" << "&Close";
+        QTest::newRow("cmdUpdate") << "cmdUpdate" << "&Update Watchlist";
+        QTest::newRow("cmbGetQuote") << "cmbGetQuote" << "Quote It";
+        QTest::newRow("txtTime") << "txtTime" << "0";
+        QTest::newRow("txtCode") << "txtCode" << "";
+        QTest::newRow("lblNextUpdate") << "lblNextUpdate" << "";
+    }
+    void texts() {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QWidget* widget = control(name);
+        QVERIFY(widget);
+        QCOMPARE(widget->property(qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractButton*>(widget) ||
+                                          qobject_cast<QLabel*>(widget)
+                                      ? "text"
+                                      : "")
+                     .toString(),
+                 text);
+    }
+
+    void otherSettings() {
+        frmWatchList& window = *f_->window;
+        QCOMPARE(window.fraQuick->title(), QStringLiteral("Enter code to add to watchlist"));
+        QVERIFY(window.lblNextUpdate->alignment() & Qt::AlignRight);
+        QVERIFY(window.lblNextUpdate->autoFillBackground());
+        QVERIFY(!window.cmbExchange->isEditable());
+        QCOMPARE(window.cmbExchange->count(), 50);
+        QCOMPARE(window.cmbExchange->currentIndex(), -1);
+        QCOMPARE(window.cmbExchange->itemText(7), QStringLiteral("Australian Stock Exchange (ASX)"));
+        QCOMPARE(window.grdWatchList->font().family(), QStringLiteral("Arial"));
+        QCOMPARE(window.grdWatchList->font().pointSizeF(), 8.25);
+        QCOMPARE(window.grdWatchList->Rows(), 1);
+        QCOMPARE(window.tmrUpdate->objectName(), QStringLiteral("tmrUpdate"));
+        QCOMPARE(window.tmrUpdate->parent(), window.fraQuick);
+        QCOMPARE(window.tmrUpdate->interval(), 60000);
+        QVERIFY(window.tmrUpdate->isActive());
+        QCOMPARE(window.imgDelete->pixmap().size(), QSize(19, 19));
+        QCOMPARE(window.imgUp->pixmap().size(), QSize(10, 14));
+        QCOMPARE(window.imgDown->pixmap().size(), QSize(10, 14));
+        QCOMPARE(window.imgAbout->pixmap().size(), QSize(709, 425));
+        for (QWidget* image : {(QWidget*)window.imgDelete, (QWidget*)window.imgUp, (QWidget*)window.imgDown})
+            QVERIFY(image->isHidden());
+    }
+
+    void linkStyle_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("toolTip");
+        QTest::newRow("lblAbout") << "lblAbout" << "";
+        QTest::newRow("lblCodeLookup") << "lblCodeLookup" << "Click to lookup stock codes";
+        QTest::newRow("lblWeb") << "lblWeb" << "Click to view supported exchanges";
+    }
+    void linkStyle() {
+        QFETCH(QString, name);
+        QFETCH(QString, toolTip);
+        QWidget* label = control(name);
+        QVERIFY(label);
+        QCOMPARE(label->font().family(), QStringLiteral("Arial"));
+        QCOMPARE(label->font().pointSizeF(), 9.0);
+        QVERIFY(label->font().bold());
+        QCOMPARE(label->palette().color(QPalette::WindowText), ColourFromValue(ColourValue::Blue));
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0, 0, 192));
+        QVERIFY(!label->autoFillBackground());
+        QCOMPARE(label->cursor().shape(), Qt::BitmapCursor);
+        QCOMPARE(label->cursor().pixmap().size(), QSize(32, 32));
+        QCOMPARE(label->toolTip(), toolTip);
+    }
+
+    void advertisementPicture() {
+        frmWatchList& window = *f_->window;
+        QCOMPARE(window.imgAbout->toolTip(), QStringLiteral("Click here to get more free tools form Tavrune"));
+        QCOMPARE(window.imgAbout->cursor().shape(), Qt::BitmapCursor);
+        QVERIFY(window.ctlTab->isAncestorOf(window.imgAbout));
+        QCOMPARE(window.imgAbout->size(), QSize(709, 425));
+    }
+
+    void accessibleNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("spoken");
+        QTest::newRow("txtCode") << "txtCode" << "Code";
+        QTest::newRow("cmbExchange") << "cmbExchange" << "Exchange";
+        QTest::newRow("txtTime") << "txtTime" << "Update interval in minutes";
+        QTest::newRow("grdWatchList") << "grdWatchList" << "Watch list";
+        QTest::newRow("picBar") << "picBar" << "Update progress";
+        QTest::newRow("cmdExit") << "cmdExit" << "Close";
+        QTest::newRow("cmdUpdate") << "cmdUpdate" << "Update Watchlist";
+        QTest::newRow("cmbGetQuote") << "cmbGetQuote" << "Quote It";
+        QTest::newRow("lblAbout") << "lblAbout" << "About";
+        QTest::newRow("lblCodeLookup") << "lblCodeLookup" << "Code Lookup";
+        QTest::newRow("lblWeb") << "lblWeb" << "View supported exchanges";
+        QTest::newRow("Label1") << "Label1" << "Automatically Update Every";
+        QTest::newRow("fraQuick") << "fraQuick" << "Enter code to add to watchlist";
+    }
+    void accessibleNames() {
+        QFETCH(QString, name);
+        QFETCH(QString, spoken);
+        QWidget* widget = control(name);
+        QVERIFY(widget);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), spoken);
+    }
+
+    void startsOnTheWatchListTab() {
+        frmWatchList& window = *f_->window;
+        QVERIFY(f_->showActive());
+        QCOMPARE(window.ctlTab->count(), 2);
+        QCOMPARE(window.ctlTab->tabText(0), QStringLiteral("Your Watchlist"));
+        QCOMPARE(window.ctlTab->tabText(1), QStringLiteral("More free tools from www.example.com"));
+        QCOMPARE(window.ctlTab->TabIndex(QStringLiteral("1I")), 0);
+        QCOMPARE(window.ctlTab->TabIndex(QStringLiteral("2I")), 1);
+        QCOMPARE(window.ctlTab->currentIndex(), 0);
+        QVERIFY(!window.ctlTab->tabsClosable());
+        QVERIFY(!window.ctlTab->usesScrollButtons());
+        QVERIFY(window.fraQuick->isVisible());
+        QVERIFY(!window.imgAbout->isVisible());
+        QCOMPARE(QApplication::focusWidget(), window.txtCode);
+    }
+
+    void tabsSwapTheirPanels() {
+        frmWatchList& window = *f_->window;
+        QVERIFY(f_->showActive());
+        const QList<QWidget*> watchListControls = {
+            window.fraQuick,  window.txtCode,     window.cmbExchange, window.cmbGetQuote, window.txtTime,
+            window.grdWatchList, window.cmdUpdate, window.cmdExit,     window.picBar,      window.lblAbout};
+        QTabBar* bar = window.ctlTab->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+        QCOMPARE(window.ctlTab->currentIndex(), 1);
+        QVERIFY(window.imgAbout->isVisible());
+        QVERIFY(window.ctlTab->geometry().contains(window.imgAbout->mapTo(&window, QPoint(0, 0))));
+        for (QWidget* widget : watchListControls)
+            QVERIFY2(!widget->isVisible(), qPrintable(widget->objectName()));
+
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+        QCOMPARE(window.ctlTab->currentIndex(), 0);
+        QVERIFY(!window.imgAbout->isVisible());
+        for (QWidget* widget : watchListControls)
+            QVERIFY2(widget->isVisible(), qPrintable(widget->objectName()));
+    }
+
+    void focusOrder() {
+        frmWatchList& window = *f_->window;
+        QVERIFY(f_->showActive());
+        const QList<QWidget*> order = {window.txtCode,   window.cmbExchange, window.cmbGetQuote,
+                                       window.txtTime,   window.ctlTab,      window.picBar,
+                                       window.cmdUpdate, window.cmdExit,     window.grdWatchList,
+                                       window.txtCode};
+        QCOMPARE(QApplication::focusWidget(), order.first());
+        for (int step = 1; step < order.size(); ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY2(focus == order[step] || focus->focusProxy() == order[step] ||
+                         order[step]->focusProxy() == focus,
+                     qPrintable(QStringLiteral("step %1: %2").arg(step).arg(focus ? focus->objectName() : "none")));
+        }
+    }
+
+    void onlyTheListedControlsTakeTheFocus() {
+        frmWatchList& window = *f_->window;
+        for (QWidget* widget :
+             {(QWidget*)window.fraQuick, (QWidget*)window.Label[0], (QWidget*)window.Label[1],
+              (QWidget*)window.Label[2], (QWidget*)window.lblNextUpdate, (QWidget*)window.lblAbout,
+              (QWidget*)window.lblWeb, (QWidget*)window.lblCodeLookup, (QWidget*)window.imgAbout,
+              (QWidget*)window.imgDelete, (QWidget*)window.imgUp, (QWidget*)window.imgDown})
+            QVERIFY2(widget->focusPolicy() == Qt::NoFocus, qPrintable(widget->objectName()));
+    }
+
+    void closing_data() {
+        QTest::addColumn<int>("how");
+        QTest::newRow("Close button") << 0;
+        QTest::newRow("Alt+C") << 1;
+        QTest::newRow("close box") << 2;
+    }
+    void closing() {
+        QFETCH(int, how);
+        frmWatchList& window = *f_->window;
+        QVERIFY(f_->showActive());
+        QSignalSpy unloaded(&window, &frmWatchList::Unloaded);
+        window.txtTime->setText(QStringLiteral("7x"));
+        if (how == 0)
+            QTest::mouseClick(window.cmdExit, Qt::LeftButton);
+        else if (how == 1)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+        else
+            window.close();
+        // A shortcut presses the button with a short animation, so the click comes a moment later.
+        QTRY_COMPARE(unloaded.count(), 1);
+        QVERIFY(!window.isVisible());
+        QVERIFY(QFile::exists(f_->listFile()));
+        QCOMPARE(ReadInterval(), QStringLiteral("7"));
+        QCOMPARE(modmain::frmWatchList, nullptr);
+
+        window.close();
+        QCOMPARE(unloaded.count(), 1);
+    }
+
+    void altUPressesUpdate() {
+        frmWatchList& window = *f_->window;
+        QVERIFY(f_->showActive());
+        QSignalSpy pressed(window.cmdUpdate, &QPushButton::clicked);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::AltModifier);
+        QTRY_COMPARE(pressed.count(), 1);
+        QVERIFY(window.isVisible());
+    }
+};
+
+QTEST_MAIN(TestWindow)
+#include "test_window.moc"
