@@ -38,8 +38,7 @@ struct WindowFixture {
         return QTest::qWaitForWindowActive(window.get());
     }
 
-    template <typename T = QWidget>
-    T* control(const QString& name) const {
+    template <typename T = QWidget> T* control(const QString& name) const {
         return window->findChild<T*>(name);
     }
 };

@@ -62,7 +62,8 @@ private slots:
         QTest::addColumn<QString>("parent");
         QTest::addColumn<QRect>("twips");
         const auto row = [](const char* name, const char* parent, int l, int t, int w, int h) {
-            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent) << QRect(l, t, w, h);
+            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent)
+                                << QRect(l, t, w, h);
         };
         row("fraQuick", "frmWatchList", 180, 600, 10290, 6870);
         row("ctlTab", "frmWatchList", 120, 165, 10650, 7215);
@@ -95,12 +96,18 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QRect>("twips");
-        QTest::newRow("Label0") << "Label0" << "Code" << QRect(870, 510, 450, 225);
-        QTest::newRow("Label1") << "Label1" << "Automatically Update Every" << QRect(390, 1095, 2205, 225);
-        QTest::newRow("Label2") << "Label2" << "minutes" << QRect(3195, 1095, 675, 225);
-        QTest::newRow("lblAbout") << "lblAbout" << "About" << QRect(270, 6405, 495, 225);
-        QTest::newRow("lblCodeLookup") << "lblCodeLookup" << "Code Lookup" << QRect(1530, 120, 1110, 225);
-        QTest::newRow("lblWeb") << "lblWeb" << "View supported exchanges" << QRect(270, 6060, 2325, 225);
+        QTest::newRow("Label0") << "Label0"
+                                << "Code" << QRect(870, 510, 450, 225);
+        QTest::newRow("Label1") << "Label1"
+                                << "Automatically Update Every" << QRect(390, 1095, 2205, 225);
+        QTest::newRow("Label2") << "Label2"
+                                << "minutes" << QRect(3195, 1095, 675, 225);
+        QTest::newRow("lblAbout") << "lblAbout"
+                                  << "About" << QRect(270, 6405, 495, 225);
+        QTest::newRow("lblCodeLookup") << "lblCodeLookup"
+                                       << "Code Lookup" << QRect(1530, 120, 1110, 225);
+        QTest::newRow("lblWeb") << "lblWeb"
+                                << "View supported exchanges" << QRect(270, 6060, 2325, 225);
     }
     void labelsSizedToText() {
         QFETCH(QString, name);
@@ -113,7 +120,8 @@ private slots:
         const QRect designed = RectFromTwips(twips.x(), twips.y(), twips.width(), twips.height());
         QCOMPARE(label->pos(), designed.topLeft());
         QCOMPARE(label->size(), label->sizeHint());
-        QVERIFY2(qAbs(label->width() - designed.width()) <= 8 && qAbs(label->height() - designed.height()) <= 6,
+        QVERIFY2(qAbs(label->width() - designed.width()) <= 8 &&
+                     qAbs(label->height() - designed.height()) <= 6,
                  qPrintable(QStringLiteral("%1 x %2").arg(label->width()).arg(label->height())));
         QVERIFY(label->focusPolicy() == Qt::NoFocus);
     }
@@ -121,22 +129,29 @@ private slots:
     void texts_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text");
-        QTest::newRow("cmdExit") << "cmdExit" << "&Close";
-        QTest::newRow("cmdUpdate") << "cmdUpdate" << "&Update Watchlist";
-        QTest::newRow("cmbGetQuote") << "cmbGetQuote" << "Quote It";
-        QTest::newRow("txtTime") << "txtTime" << "0";
-        QTest::newRow("txtCode") << "txtCode" << "";
-        QTest::newRow("lblNextUpdate") << "lblNextUpdate" << "";
+        QTest::newRow("cmdExit") << "cmdExit"
+                                 << "&Close";
+        QTest::newRow("cmdUpdate") << "cmdUpdate"
+                                   << "&Update Watchlist";
+        QTest::newRow("cmbGetQuote") << "cmbGetQuote"
+                                     << "Quote It";
+        QTest::newRow("txtTime") << "txtTime"
+                                 << "0";
+        QTest::newRow("txtCode") << "txtCode"
+                                 << "";
+        QTest::newRow("lblNextUpdate") << "lblNextUpdate"
+                                       << "";
     }
     void texts() {
         QFETCH(QString, name);
         QFETCH(QString, text);
         QWidget* widget = control(name);
         QVERIFY(widget);
-        QCOMPARE(widget->property(qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractButton*>(widget) ||
-                                          qobject_cast<QLabel*>(widget)
-                                      ? "text"
-                                      : "")
+        QCOMPARE(widget
+                     ->property(qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractButton*>(widget) ||
+                                        qobject_cast<QLabel*>(widget)
+                                    ? "text"
+                                    : "")
                      .toString(),
                  text);
     }
@@ -168,9 +183,12 @@ private slots:
     void linkStyle_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("toolTip");
-        QTest::newRow("lblAbout") << "lblAbout" << "";
-        QTest::newRow("lblCodeLookup") << "lblCodeLookup" << "Click to lookup stock codes";
-        QTest::newRow("lblWeb") << "lblWeb" << "Click to view supported exchanges";
+        QTest::newRow("lblAbout") << "lblAbout"
+                                  << "";
+        QTest::newRow("lblCodeLookup") << "lblCodeLookup"
+                                       << "Click to lookup stock codes";
+        QTest::newRow("lblWeb") << "lblWeb"
+                                << "Click to view supported exchanges";
     }
     void linkStyle() {
         QFETCH(QString, name);
@@ -190,7 +208,8 @@ private slots:
 
     void advertisementPicture() {
         frmWatchList& window = *f_->window;
-        QCOMPARE(window.imgAbout->toolTip(), QStringLiteral("Click here to get more free tools form Tavrune"));
+        QCOMPARE(window.imgAbout->toolTip(),
+                 QStringLiteral("Click here to get more free tools form Tavrune"));
         QCOMPARE(window.imgAbout->cursor().shape(), Qt::BitmapCursor);
         QVERIFY(window.ctlTab->isAncestorOf(window.imgAbout));
         QCOMPARE(window.imgAbout->size(), QSize(709, 425));
@@ -199,19 +218,32 @@ private slots:
     void accessibleNames_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("spoken");
-        QTest::newRow("txtCode") << "txtCode" << "Code";
-        QTest::newRow("cmbExchange") << "cmbExchange" << "Exchange";
-        QTest::newRow("txtTime") << "txtTime" << "Update interval in minutes";
-        QTest::newRow("grdWatchList") << "grdWatchList" << "Watch list";
-        QTest::newRow("picBar") << "picBar" << "Update progress";
-        QTest::newRow("cmdExit") << "cmdExit" << "Close";
-        QTest::newRow("cmdUpdate") << "cmdUpdate" << "Update Watchlist";
-        QTest::newRow("cmbGetQuote") << "cmbGetQuote" << "Quote It";
-        QTest::newRow("lblAbout") << "lblAbout" << "About";
-        QTest::newRow("lblCodeLookup") << "lblCodeLookup" << "Code Lookup";
-        QTest::newRow("lblWeb") << "lblWeb" << "View supported exchanges";
-        QTest::newRow("Label1") << "Label1" << "Automatically Update Every";
-        QTest::newRow("fraQuick") << "fraQuick" << "Enter code to add to watchlist";
+        QTest::newRow("txtCode") << "txtCode"
+                                 << "Code";
+        QTest::newRow("cmbExchange") << "cmbExchange"
+                                     << "Exchange";
+        QTest::newRow("txtTime") << "txtTime"
+                                 << "Update interval in minutes";
+        QTest::newRow("grdWatchList") << "grdWatchList"
+                                      << "Watch list";
+        QTest::newRow("picBar") << "picBar"
+                                << "Update progress";
+        QTest::newRow("cmdExit") << "cmdExit"
+                                 << "Close";
+        QTest::newRow("cmdUpdate") << "cmdUpdate"
+                                   << "Update Watchlist";
+        QTest::newRow("cmbGetQuote") << "cmbGetQuote"
+                                     << "Quote It";
+        QTest::newRow("lblAbout") << "lblAbout"
+                                  << "About";
+        QTest::newRow("lblCodeLookup") << "lblCodeLookup"
+                                       << "Code Lookup";
+        QTest::newRow("lblWeb") << "lblWeb"
+                                << "View supported exchanges";
+        QTest::newRow("Label1") << "Label1"
+                                << "Automatically Update Every";
+        QTest::newRow("fraQuick") << "fraQuick"
+                                  << "Enter code to add to watchlist";
     }
     void accessibleNames() {
         QFETCH(QString, name);
@@ -243,7 +275,7 @@ private slots:
         frmWatchList& window = *f_->window;
         QVERIFY(f_->showActive());
         const QList<QWidget*> watchListControls = {
-            window.fraQuick,  window.txtCode,     window.cmbExchange, window.cmbGetQuote, window.txtTime,
+            window.fraQuick,     window.txtCode,   window.cmbExchange, window.cmbGetQuote, window.txtTime,
             window.grdWatchList, window.cmdUpdate, window.cmdExit,     window.picBar,      window.lblAbout};
         QTabBar* bar = window.ctlTab->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
@@ -263,17 +295,17 @@ private slots:
     void focusOrder() {
         frmWatchList& window = *f_->window;
         QVERIFY(f_->showActive());
-        const QList<QWidget*> order = {window.txtCode,   window.cmbExchange, window.cmbGetQuote,
-                                       window.txtTime,   window.ctlTab,      window.picBar,
-                                       window.cmdUpdate, window.cmdExit,     window.grdWatchList,
-                                       window.txtCode};
+        const QList<QWidget*> order = {
+            window.txtCode, window.cmbExchange, window.cmbGetQuote, window.txtTime,      window.ctlTab,
+            window.picBar,  window.cmdUpdate,   window.cmdExit,     window.grdWatchList, window.txtCode};
         QCOMPARE(QApplication::focusWidget(), order.first());
         for (int step = 1; step < order.size(); ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QWidget* focus = QApplication::focusWidget();
             QVERIFY2(focus == order[step] || focus->focusProxy() == order[step] ||
                          order[step]->focusProxy() == focus,
-                     qPrintable(QStringLiteral("step %1: %2").arg(step).arg(focus ? focus->objectName() : "none")));
+                     qPrintable(
+                         QStringLiteral("step %1: %2").arg(step).arg(focus ? focus->objectName() : "none")));
         }
     }
 
