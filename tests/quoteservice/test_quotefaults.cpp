@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -171,16 +172,15 @@ private slots:
     }
 
     void hangNeverAnswersUntilTheServerStops() {
-        RawHttpClient* client = nullptr;
+        std::unique_ptr<RawHttpClient> client;
         {
             QuoteServer server({"--fault", "hang"});
-            client = new RawHttpClient(server.port());
+            client = std::make_unique<RawHttpClient>(server.port());
             QVERIFY(client->send(QuoteRequest("GET", "SYM")));
             QVERIFY(client->staysSilent(SilenceMs));
             QCOMPARE(server.stats().value("gets"), 1);
         }
         QVERIFY(client->endsWithin(ReplyTimeoutMs));
-        delete client;
     }
 
     void faultForOneSymbolOnly() {

@@ -14,8 +14,6 @@ const QRegularExpression QuoteLine(
 
 // Long enough for a healthy server to answer on a busy machine; the replies under test never take long.
 constexpr int ReplyTimeoutMs = 30'000;
-// How long a hanging server is watched for an answer it must not give.
-constexpr int SilenceMs = 300;
 
 RawReply FetchQuote(RawHttpClient& client, const QByteArray& method, const QByteArray& symbol) {
     client.send(QuoteRequest(method, symbol));
