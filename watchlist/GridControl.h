@@ -9,16 +9,18 @@
 class GridModel;
 
 // The grid that shows the watch list. Rows count from 0 and row 0 is the header row; grid row r (r >= 1)
-// is view row r - 1. An operation on a row or column that does not exist throws InvalidIndexError.
+// is view row r - 1. An operation on a row or column that does not exist throws InvalidIndexError; a value of
+// the wrong kind for a property throws ConversionError; a row past MaxRows throws OverflowError.
 class GridControl : public QTableView {
     Q_OBJECT
 public:
     // What a cell property call reads or writes.
     enum CellProperty {
-        CellValue = 0,            // text (QString) or number (double); read gives the text as shown
-        CellPicture = 3,          // QPixmap
-        CellPictureAlignment = 4, // int alignment code
-        CellForeColor = 7,        // colour value (uint, blue-green-red or system colour)
+        CellValue = 0,   // text (QString) or number (double); read gives the text as shown
+        CellPicture = 3, // QPixmap; an empty QVariant removes the picture
+        CellPictureAlignment =
+            4,             // int alignment code, 0 to 8 as for columns; unset or other codes left-centre
+        CellForeColor = 7, // colour value (uint, blue-green-red or system colour); unset reads window text
     };
 
     // Header row plus 32767 entries: row indexes stay 16-bit.
@@ -48,6 +50,8 @@ public:
     QString TextMatrix(int row, int column) const { return Cell(CellValue, row, column).toString(); }
     QVariant Value(int row, int column) const; // the stored value: QString, double, or invalid when empty
 
+    // The cell last clicked (or activated with Space or Enter). It follows its row when rows above it go;
+    // once its own row is gone, or the rows are replaced, there is none.
     int Col() const; // column of the cell the user acted on, -1 when none
     int Row() const; // row of that cell, -1 when none
 
