@@ -1,7 +1,5 @@
 #include "FrameControl.h"
 
-FrameControl::FrameControl(const QString& text, QWidget* parent) : QGroupBox(text, parent) {
-    setAutoFillBackground(true);
-}
+FrameControl::FrameControl(const QString& text, QWidget* parent) : QGroupBox(text, parent) {}
 
 void FrameControl::paintEvent(QPaintEvent*) {}

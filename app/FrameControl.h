@@ -3,7 +3,7 @@
 #include <QGroupBox>
 
 // A borderless frame: it groups its controls (its text names the group for a screen reader) and, having
-// no border, draws no caption, only its background.
+// no border, draws no caption; what lies behind it shows through.
 class FrameControl : public QGroupBox {
     Q_OBJECT
 public:

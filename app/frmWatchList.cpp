@@ -14,6 +14,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -82,9 +83,9 @@ frmWatchList::~frmWatchList() = default;
 
 void frmWatchList::createTabStrip() {
     ctlTab = Place(new TabControl(this), "ctlTab", RectFromTwips(120, 165, 10650, 7215));
-    // Arial stands in where the classic tab font is missing.
-    QFont tabFont;
-    tabFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Arial")});
+    // Arial stands in where the classic tab font is missing, rather than whatever the system would pick.
+    const QString classicFont = QStringLiteral("MS Sans Serif");
+    QFont tabFont(QFontDatabase::hasFamily(classicFont) ? classicFont : QStringLiteral("Arial"));
     tabFont.setPointSizeF(8.25);
     ctlTab->setFont(tabFont);
     QPalette white = ctlTab->palette();
@@ -103,6 +104,7 @@ void frmWatchList::createTabStrip() {
 void frmWatchList::createQuickFrame() {
     fraQuick = Place(new FrameControl(QStringLiteral("Enter code to add to watchlist"), this), "fraQuick",
                      RectFromTwips(180, 600, 10290, 6870));
+    // The frame lies on the white tab page; its opaque controls match that page.
     QPalette white = fraQuick->palette();
     white.setColor(QPalette::Window, Qt::white);
     fraQuick->setPalette(white);

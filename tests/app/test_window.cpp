@@ -168,6 +168,9 @@ private slots:
         QCOMPARE(window.grdWatchList->font().family(), QStringLiteral("Arial"));
         QCOMPARE(window.grdWatchList->font().pointSizeF(), 8.25);
         QCOMPARE(window.grdWatchList->Rows(), 1);
+        QCOMPARE(window.ctlTab->font().pointSizeF(), 8.25);
+        QVERIFY(QStringList({"MS Sans Serif", "Arial"}).contains(window.ctlTab->font().family()));
+        QCOMPARE(window.ctlTab->palette().color(QPalette::Window), QColor(Qt::white));
         QCOMPARE(window.tmrUpdate->objectName(), QStringLiteral("tmrUpdate"));
         QCOMPARE(window.tmrUpdate->parent(), window.fraQuick);
         QCOMPARE(window.tmrUpdate->interval(), 60000);

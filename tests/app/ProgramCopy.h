@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+// A copy of a program in a temporary folder, so whatever it keeps beside itself lands there, with its
+// settings and data folders inside the same temporary folder.
+struct ProgramCopy {
+    QTemporaryDir folder;
+    QString program;
+
+    bool make(const QString& original) {
+        program = folder.filePath(QFileInfo(original).fileName());
+        return folder.isValid() && QFile::copy(original, program);
+    }
+
+    QProcessEnvironment environment() const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), folder.filePath(QStringLiteral("data")));
+        return environment;
+    }
+};

@@ -1,0 +1,30 @@
+#include "ProgramCopy.h"
+
+#include <QProcess>
+#include <QSettings>
+#include <QTest>
+
+// Start-up and shut-down of the whole program, in a process of its own.
+class TestMain : public QObject {
+    Q_OBJECT
+private slots:
+    void closingEndsTheProgramWithStatusZero() {
+        ProgramCopy copy;
+        QVERIFY(copy.make(QStringLiteral(RUN_MAIN)));
+        QProcess process;
+        process.setProcessEnvironment(copy.environment());
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(copy.program, {});
+        QVERIFY(process.waitForFinished(120000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+
+        QVERIFY(QFile::exists(copy.folder.filePath(QStringLiteral("watchlist.tvw"))));
+        const QSettings settings(copy.folder.filePath(QStringLiteral("config/Tavrune Software Pellory.conf")),
+                                 QSettings::IniFormat);
+        QCOMPARE(settings.value(QStringLiteral("Settings/minTillUpdate")).toString(), QStringLiteral("0"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMain)
+#include "test_main.moc"
