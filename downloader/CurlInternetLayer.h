@@ -15,7 +15,8 @@ public:
     CurlInternetLayer(const CurlInternetLayer&) = delete;
     CurlInternetLayer& operator=(const CurlInternetLayer&) = delete;
 
-    // connect: how long a server may take to accept; stall: how long a response may stay silent.
+    // connect: how long a server may take to accept; stall: how long a response may stay silent once that
+    // allowance is spent. A call that waits longer fails; a transfer paused for a full buffer is not silent.
     void setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds stall);
 
     InternetHandle InternetOpen(const char* agent, std::int32_t accessType, const char* proxy,
@@ -59,4 +60,5 @@ private:
 };
 
 // Timeouts of the process-wide layer (DefaultInternetLayer); defaults 15 s to connect, 30 s of silence.
+// Tests and benchmarks shorten them.
 void SetNetworkTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds stall);
