@@ -26,6 +26,9 @@ test-sanitize: deps
 	@cmake --build $(SANITIZE_BUILD) -j$(JOBS)
 	@ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j$(JOBS)
 
+bench: build
+	@scripts/bench $(BUILD)
+
 fuzz:
 	@scripts/fuzz
 
