@@ -1,5 +1,6 @@
 #include "ClickLabel.h"
 #include "Colours.h"
+#include "Errors.h"
 #include "FrameControl.h"
 #include "GridControl.h"
 #include "IntervalSetting.h"
@@ -147,13 +148,7 @@ private slots:
         QFETCH(QString, text);
         QWidget* widget = control(name);
         QVERIFY(widget);
-        QCOMPARE(widget
-                     ->property(qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractButton*>(widget) ||
-                                        qobject_cast<QLabel*>(widget)
-                                    ? "text"
-                                    : "")
-                     .toString(),
-                 text);
+        QCOMPARE(widget->property("text").toString(), text);
     }
 
     void otherSettings() {
@@ -272,6 +267,14 @@ private slots:
         QVERIFY(window.fraQuick->isVisible());
         QVERIFY(!window.imgAbout->isVisible());
         QCOMPARE(QApplication::focusWidget(), window.txtCode);
+    }
+
+    void unknownTabsAreRefused() {
+        TabControl& tabs = *f_->window->ctlTab;
+        QVERIFY_THROWS_EXCEPTION(InvalidIndexError, tabs.TabIndex(QStringLiteral("3I")));
+        QVERIFY_THROWS_EXCEPTION(InvalidIndexError, tabs.SetSelected(2));
+        QVERIFY_THROWS_EXCEPTION(InvalidIndexError, tabs.SetPanel(-1, f_->window->imgAbout));
+        QCOMPARE(tabs.currentIndex(), 0);
     }
 
     void tabsSwapTheirPanels() {
