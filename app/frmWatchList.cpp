@@ -4,12 +4,14 @@
 #include "Colours.h"
 #include "FrameControl.h"
 #include "GridControl.h"
+#include "IntervalKeyFilter.h"
 #include "Links.h"
 #include "PictureBox.h"
 #include "Resources.h"
 #include "Seams.h"
 #include "TabControl.h"
 #include "Twips.h"
+#include "UpdateScheduler.h"
 #include "WatchListGrid.h"
 
 #include <QCloseEvent>
@@ -193,8 +195,9 @@ void frmWatchList::connectHandlers() {
     connect(lblCodeLookup, &ClickLabel::Click, this, &frmWatchList::lblCodeLookup_Click);
     connect(lblWeb, &ClickLabel::Click, this, &frmWatchList::lblWeb_Click);
     connect(imgAbout, &ClickLabel::Click, this, &frmWatchList::imgAbout_Click);
-    connect(txtTime, &QLineEdit::textChanged, this, &frmWatchList::txtTime_Change);
-    connect(tmrUpdate, &QTimer::timeout, this, &frmWatchList::tmrUpdate_Timer);
+    scheduler_ = new UpdateScheduler(
+        txtTime, lblNextUpdate, tmrUpdate, [this] { cmdUpdate_Click(); }, this);
+    txtTime->installEventFilter(new IntervalKeyFilter(txtTime));
 }
 
 void frmWatchList::closeEvent(QCloseEvent* event) {

@@ -14,8 +14,10 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class PictureBox;
 class QTimer;
 class TabControl;
+class UpdateScheduler;
 
 // The main window: the watch list with its inputs on the first tab, the maker's advertisement on the second.
 // Creating it runs the load handler; closing it runs the unload handler once and hides it for good.
@@ -48,7 +50,7 @@ public:
     QLabel* imgDown;
     QPushButton* cmdUpdate;
     QPushButton* cmdExit;
-    QWidget* picBar;
+    PictureBox* picBar;
     QTimer* tmrUpdate;
 
     ExchangeCatalogue Catalogue;
@@ -62,8 +64,6 @@ public slots:
     void lblCodeLookup_Click();
     void lblWeb_Click();
     void imgAbout_Click();
-    void txtTime_Change();
-    void tmrUpdate_Timer();
 
 signals:
     // The unload handler has run; the window is hidden and takes no further part.
@@ -84,4 +84,6 @@ private:
 
     const QString listFile_;
     bool unloaded_ = false;
+    // Counts the timer's minutes and runs the refresh; it connects itself to txtTime and tmrUpdate.
+    UpdateScheduler* scheduler_;
 };

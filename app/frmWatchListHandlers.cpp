@@ -8,12 +8,15 @@
 #include "Links.h"
 #include "NumberText.h"
 #include "TabControl.h"
+#include "UpdateScheduler.h"
 #include "WatchListGrid.h"
+#include "WatchListRefresh.h"
 #include "WatchListStore.h"
 #include "modmain.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 
 // Each handler ends quietly at its first failing step, keeping what the steps before it did.
 
@@ -27,6 +30,7 @@ void frmWatchList::Form_Load() {
         Catalogue.Fill(*cmbExchange);
         LoadWatchList(*grdWatchList, imgDelete->pixmap(), listFile_);
         txtTime->setText(ReadInterval());
+        scheduler_->Arm();
     } catch (const std::exception&) {
     }
 }
@@ -45,7 +49,10 @@ void frmWatchList::cmdExit_Click() {
 }
 
 void frmWatchList::cmdUpdate_Click() {
-    // The refresh of every row is plugged in here.
+    // The refresh pumps messages: the window may be unloaded, or even deleted, before it returns.
+    const QPointer<frmWatchList> window(this);
+    RefreshWatchList({grdWatchList, picBar, imgUp->pixmap(), imgDown->pixmap(),
+                      [window] { return !window || window->unloaded_; }});
 }
 
 void frmWatchList::cmbGetQuote_Click() {
@@ -71,12 +78,4 @@ void frmWatchList::lblWeb_Click() {
 
 void frmWatchList::imgAbout_Click() {
     OpenPage(MakerHomePage());
-}
-
-void frmWatchList::txtTime_Change() {
-    // The update scheduler plugs in here.
-}
-
-void frmWatchList::tmrUpdate_Timer() {
-    // The update scheduler plugs in here.
 }

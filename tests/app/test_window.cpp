@@ -3,6 +3,7 @@
 #include "Errors.h"
 #include "FrameControl.h"
 #include "GridControl.h"
+#include "PictureBox.h"
 #include "IntervalSetting.h"
 #include "TabControl.h"
 #include "Twips.h"
@@ -140,8 +141,9 @@ private slots:
                                  << "0";
         QTest::newRow("txtCode") << "txtCode"
                                  << "";
+        // With no interval saved, the arming at start-up reports that nothing is scheduled.
         QTest::newRow("lblNextUpdate") << "lblNextUpdate"
-                                       << "";
+                                       << "No updates scheduled";
     }
     void texts() {
         QFETCH(QString, name);
@@ -169,7 +171,7 @@ private slots:
         QCOMPARE(window.tmrUpdate->objectName(), QStringLiteral("tmrUpdate"));
         QCOMPARE(window.tmrUpdate->parent(), window.fraQuick);
         QCOMPARE(window.tmrUpdate->interval(), 60000);
-        QVERIFY(window.tmrUpdate->isActive());
+        QVERIFY(!window.tmrUpdate->isActive()); // switched off by the arming: no interval is saved
         QCOMPARE(window.imgDelete->pixmap().size(), QSize(19, 19));
         QCOMPARE(window.imgUp->pixmap().size(), QSize(10, 14));
         QCOMPARE(window.imgDown->pixmap().size(), QSize(10, 14));
