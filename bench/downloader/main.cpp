@@ -1,5 +1,6 @@
 // Quotes per second through clsDownloader on loopback, requests and connections per quote, and the longest
 // stall of the event loop while a request waits on a slow server. Prints Markdown lines.
+#include "LongestStall.h"
 #include "QuoteServer.h"
 #include "clsDownloader.h"
 
@@ -7,8 +8,6 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QTimer>
-#include <algorithm>
 
 namespace {
 
@@ -50,19 +49,10 @@ int main(int argc, char** argv) {
 
     {
         QuoteServer slow({"--delay", "500"});
-        qint64 longest = 0;
-        QElapsedTimer sinceTick;
-        QTimer ticker;
-        ticker.setInterval(1);
-        QObject::connect(&ticker, &QTimer::timeout,
-                         [&] { longest = std::max(longest, sinceTick.restart()); });
-        ticker.start();
-        sinceTick.start();
         QElapsedTimer clock;
         clock.start();
-        quote(slow.quoteUrl("SLOW"), file);
+        const qint64 longest = LongestStall([&] { quote(slow.quoteUrl("SLOW"), file); });
         const qint64 total = clock.elapsed();
-        longest = std::max(longest, sinceTick.elapsed());
         out << "- longest event loop stall while a quote waits on a server with a 500 ms delay: " << longest
             << " ms (goal: under 30 ms; the quote took " << total << " ms)\n";
     }

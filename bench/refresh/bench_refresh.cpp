@@ -3,6 +3,7 @@
 // stall of the event loop while a refresh waits on a slow server. Prints Markdown lines.
 #include "GridControl.h"
 #include "PictureBox.h"
+#include "LongestStall.h"
 #include "QuoteServer.h"
 #include "WatchListRefresh.h"
 
@@ -10,8 +11,6 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QTimer>
-#include <algorithm>
 #include <sys/resource.h>
 
 namespace {
@@ -85,19 +84,10 @@ int main(int argc, char** argv) {
         QuoteServer slow({"--delay", "500"});
         qputenv("PELLORY_QUOTE_HOST", slow.hostPort().toLatin1());
         Window window(2);
-        qint64 longest = 0;
-        QElapsedTimer sinceTick;
-        QTimer ticker;
-        ticker.setInterval(1);
-        QObject::connect(&ticker, &QTimer::timeout,
-                         [&] { longest = std::max(longest, sinceTick.restart()); });
-        ticker.start();
-        sinceTick.start();
         QElapsedTimer clock;
         clock.start();
-        window.refresh();
+        const qint64 longest = LongestStall([&] { window.refresh(); });
         const qint64 total = clock.elapsed();
-        longest = std::max(longest, sinceTick.elapsed());
         out << "- longest event loop stall during a refresh of 2 rows against a server with a 500 ms delay: "
             << longest << " ms (the refresh took " << total << " ms)\n";
     }
