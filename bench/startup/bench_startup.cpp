@@ -1,0 +1,173 @@
+// Times start-up and shut-down with the largest watch list, 32,767 entries: the window built and shown as
+// Main does it, the load alone, the save at close; then the real program in a process of its own for its peak
+// memory and its CPU use while it waits for the next refresh. Prints Markdown lines.
+#include "ChildProcess.h"
+#include "GridControl.h"
+#include "IntervalSetting.h"
+#include "WatchListGrid.h"
+#include "WatchListStore.h"
+#include "frmWatchList.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWindow>
+#include <cstdio>
+#include <memory>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int Entries = GridControl::MaxRows - 1;
+const char* const EntriesText = "32,767";
+// Long enough that no refresh falls due while the program is watched.
+const QString IntervalMinutes = QStringLiteral("60");
+constexpr int IdleSeconds = 60;
+
+void line(const char* what, qint64 value, const char* unit) {
+    std::printf("- %s with %s entries: %lld %s\n", what, EntriesText, static_cast<long long>(value), unit);
+    std::fflush(stdout);
+}
+
+void writeList(const QString& file) {
+    GridControl grid;
+    SetUpWatchListGrid(grid);
+    for (int entry = 0; entry < Entries; ++entry)
+        grid.AddItem(QStringLiteral("\tC%1.AX").arg(entry));
+    SaveWatchList(grid, file);
+}
+
+QPixmap deletePicture() {
+    QPixmap picture(19, 19);
+    picture.fill(Qt::white);
+    return picture;
+}
+
+// The steps Main takes: the window is created (its load handler reads the list) and shown, and the first
+// events are handled until the window is on screen.
+bool measureInProcess(QApplication& app, const QString& file) {
+    {
+        GridControl grid;
+        SetUpWatchListGrid(grid);
+        QElapsedTimer timer;
+        timer.start();
+        LoadWatchList(grid, deletePicture(), file);
+        line("load alone", timer.elapsed(), "ms");
+        if (grid.Rows() != Entries + 1)
+            return false;
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    const auto window = std::make_unique<frmWatchList>(file);
+    window->show();
+    app.processEvents();
+    constexpr int MostPumps = 100;
+    for (int pump = 0; pump < MostPumps && !(window->windowHandle() && window->windowHandle()->isExposed());
+         ++pump)
+        app.processEvents();
+    line("time to window shown", timer.elapsed(), "ms");
+    if (!window->isVisible() || window->grdWatchList->Rows() != Entries + 1)
+        return false;
+
+    timer.restart();
+    window->close();
+    line("save at close", timer.elapsed(), "ms");
+    return !window->isVisible();
+}
+
+// Waits until the program has finished starting: its CPU time stops growing. Gives the elapsed time, or -1
+// when it ended or never settled.
+qint64 waitUntilQuiet(QProcess& program) {
+    constexpr int StepMs = 500;
+    constexpr int MostSteps = 240;
+    constexpr qint64 QuietCpuMs = 20;
+    QElapsedTimer timer;
+    timer.start();
+    qint64 before = CpuMilliseconds(program.processId());
+    for (int step = 0; step < MostSteps; ++step) {
+        if (program.waitForFinished(StepMs))
+            return -1;
+        const qint64 now = CpuMilliseconds(program.processId());
+        if (step >= 2 && now >= 0 && now - before < QuietCpuMs)
+            return timer.elapsed();
+        before = now;
+    }
+    return -1;
+}
+
+bool measureRealProgram(const QTemporaryDir& dir, const QString& file) {
+    const QString folder = dir.filePath(QStringLiteral("program"));
+    const QString program = folder + QStringLiteral("/pellory");
+    if (!QDir().mkpath(folder) || !QFile::copy(QStringLiteral(PELLORY), program) ||
+        !QFile::copy(file, folder + QStringLiteral("/watchlist.tvw")))
+        return false;
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(program, {});
+    if (!process.waitForStarted(30000))
+        return false;
+
+    bool ok = false;
+    const qint64 startMs = waitUntilQuiet(process);
+    if (startMs >= 0) {
+        line("real program busy from start until quiet (0.5 s steps)", startMs, "ms");
+        const qint64 cpuBefore = CpuMilliseconds(process.processId());
+        QElapsedTimer timer;
+        timer.start();
+        const bool ended = process.waitForFinished(IdleSeconds * 1000);
+        const qint64 cpuAfter = CpuMilliseconds(process.processId());
+        const qint64 wallMs = timer.elapsed();
+        ok = !ended && cpuBefore >= 0 && cpuAfter >= 0;
+        if (ok) {
+            std::printf(
+                "- idle CPU over %lld s with the timer armed (%s min) and %s entries: %lld ms (%.3f %%)\n",
+                static_cast<long long>(wallMs / 1000), qPrintable(IntervalMinutes), EntriesText,
+                static_cast<long long>(cpuAfter - cpuBefore), 100.0 * (cpuAfter - cpuBefore) / wallMs);
+            line("peak memory (VmHWM) of the real program", PeakResidentKiB(process.processId()) / 1024,
+                 "MiB");
+        }
+    }
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(10000);
+    }
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The settings, the data folder and the quote host stay inside this run; no refresh reaches the internet.
+    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toLocal8Bit());
+    qputenv("PELLORY_QUOTE_HOST", "127.0.0.1:9");
+    QApplication app(argc, argv);
+
+    const QString file = dir.filePath(QStringLiteral("watchlist.tvw"));
+    try {
+        writeList(file);
+        WriteInterval(IntervalMinutes);
+    } catch (const std::exception&) {
+        return 1;
+    }
+    if (!measureInProcess(app, file))
+        return 1;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    line("peak memory of this benchmark process", usage.ru_maxrss / 1024, "MiB");
+    return measureRealProgram(dir, file) ? 0 : 1;
+}

@@ -1,0 +1,183 @@
+#include "WatchListStore.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <grp.h>
+#include <unistd.h>
+
+namespace {
+
+const QString ListName = QStringLiteral("watchlist.tvw");
+const QString DataFolder = QStringLiteral("Tavrune Software Pellory");
+// An ordinary user's ids, for running the program where root's privileges would let it write anyway.
+constexpr uid_t Nobody = 65534;
+
+bool runCommand(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(program, arguments);
+    return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+QString fileText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+} // namespace
+
+// The desktop install: what lands where, and the installed program in a prefix it cannot write to.
+class TestInstall : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QVERIFY(root.isValid());
+        // The program may run as another user below; it needs to reach the prefix and its own home.
+        QVERIFY(QFile::setPermissions(root.path(), QFile::permissions(root.path()) | QFile::ReadOther |
+                                                       QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup));
+        prefix = root.filePath(QStringLiteral("prefix"));
+        QVERIFY(
+            runCommand(QStringLiteral(CMAKE_COMMAND), {QStringLiteral("--install"), QStringLiteral(BUILD_DIR),
+                                                       QStringLiteral("--prefix"), prefix}));
+    }
+
+    void cleanupTestCase() {
+        // Hands the prefix back so the temporary folder can be removed by any user.
+        runCommand(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("u+w"), prefix});
+    }
+
+    void installsTheProgramAsExecutable() {
+        const QFileInfo program(prefix + QStringLiteral("/bin/pellory"));
+        QVERIFY(program.isFile());
+        QVERIFY(program.isExecutable());
+    }
+
+    void installsTheDesktopEntry() {
+        const QString entry = prefix + QStringLiteral("/share/applications/pellory.desktop");
+        QVERIFY(QFile::exists(entry));
+        QSettings desktop(entry, QSettings::IniFormat);
+        desktop.beginGroup(QStringLiteral("Desktop Entry"));
+        QCOMPARE(desktop.value(QStringLiteral("Type")).toString(), QStringLiteral("Application"));
+        QCOMPARE(desktop.value(QStringLiteral("Name")).toString(), QStringLiteral("Pellory"));
+        QCOMPARE(desktop.value(QStringLiteral("Exec")).toString(), QStringLiteral("pellory"));
+        QCOMPARE(desktop.value(QStringLiteral("Icon")).toString(), QStringLiteral("pellory"));
+        // QSettings would split the list at its semicolons, so the line is compared as written.
+        QVERIFY(fileText(entry).split(u'\n').contains(QStringLiteral("Categories=Office;Finance;")));
+    }
+
+    void installsTheIconAtEachSize_data() {
+        QTest::addColumn<int>("size");
+        for (const int size : {16, 24, 32, 48})
+            QTest::addRow("%dx%d", size, size) << size;
+    }
+
+    void installsTheIconAtEachSize() {
+        QFETCH(int, size);
+        const QImage icon(prefix + QStringLiteral("/share/icons/hicolor/%1x%1/apps/pellory.png").arg(size));
+        QVERIFY(!icon.isNull());
+        QCOMPARE(icon.size(), QSize(size, size));
+    }
+
+    void installsTheLicenceNotices_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("mustSay");
+        QTest::newRow("Qt") << "qt6-base.copyright"
+                            << "LGPL-3";
+        QTest::newRow("LGPL text") << "LGPL-3"
+                                   << "GNU LESSER GENERAL PUBLIC LICENSE";
+        QTest::newRow("GPL text") << "GPL-3"
+                                  << "GNU GENERAL PUBLIC LICENSE";
+        QTest::newRow("libcurl") << "libcurl.copyright"
+                                 << "Daniel Stenberg";
+        QTest::newRow("cpp-httplib") << "cpp-httplib.copyright"
+                                     << "Permission is hereby granted";
+        QTest::newRow("index") << "third-party-notices.txt"
+                               << "qt6-base.copyright";
+    }
+
+    void installsTheLicenceNotices() {
+        QFETCH(QString, file);
+        QFETCH(QString, mustSay);
+        QVERIFY2(fileText(prefix + QStringLiteral("/share/doc/pellory/") + file).contains(mustSay),
+                 qPrintable(file));
+    }
+
+    void chosenListFolderFallsBackWhenNoFileCanBeMade_data() {
+        QTest::addColumn<QString>("programDir");
+        // Folders where not even root can create a file.
+        QTest::newRow("missing folder") << root.filePath(QStringLiteral("missing"));
+        QTest::newRow("a file, not a folder") << root.filePath(QStringLiteral("plain-file"));
+        QTest::newRow("kernel's process folder") << QStringLiteral("/proc");
+    }
+
+    void chosenListFolderFallsBackWhenNoFileCanBeMade() {
+        QFETCH(QString, programDir);
+        QFile plain(root.filePath(QStringLiteral("plain-file")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        const QString dataDir = root.filePath(QStringLiteral("choose-data/") + DataFolder);
+        QCOMPARE(ChooseWatchListFile(programDir, dataDir), dataDir + u'/' + ListName);
+        QVERIFY(QFileInfo(dataDir).isDir());
+        QVERIFY(!QFile::exists(programDir + u'/' + ListName));
+    }
+
+    // Runs last: it takes away the write permission on the prefix.
+    void installedProgramKeepsItsListInTheUsersDataFolder() {
+        QVERIFY(runCommand(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a-w"), prefix}));
+        const QString home = root.filePath(QStringLiteral("home"));
+        QVERIFY(QDir().mkpath(home));
+        const bool asRoot = geteuid() == 0;
+        // Root may write into a read-only folder; the program runs as an ordinary user, as it would be used.
+        if (asRoot)
+            QCOMPARE(chown(QFile::encodeName(home).constData(), Nobody, Nobody), 0);
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(PLUGIN_PATH));
+        environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("pellory-closer"));
+        environment.insert(QStringLiteral("PELLORY_QUOTE_HOST"), QStringLiteral("127.0.0.1:9"));
+
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(home);
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        if (asRoot) {
+            program.setChildProcessModifier([] {
+                if (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0)
+                    _exit(126);
+            });
+        }
+        program.start(prefix + QStringLiteral("/bin/pellory"), {});
+        QVERIFY(program.waitForStarted(30000));
+        if (!program.waitForFinished(120000)) {
+            program.kill();
+            program.waitForFinished(10000);
+            QFAIL("the installed program did not close");
+        }
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+
+        QVERIFY(QFileInfo(home + QStringLiteral("/data/") + DataFolder + u'/' + ListName).isFile());
+        QVERIFY(!PathExists(prefix + QStringLiteral("/bin/") + ListName));
+    }
+
+private:
+    QTemporaryDir root;
+    QString prefix;
+};
+
+QTEST_GUILESS_MAIN(TestInstall)
+#include "test_install.moc"
