@@ -1,0 +1,187 @@
+// Runs the program's start-up procedure and plays the steps named on the command line through the window's
+// widgets once the event loop runs. Writes what it was asked to report to standard output. Exits with Main's
+// status; 99 when the unload left the window reference set, 98 when the window showed again after it was
+// unloaded, 97 when a step could not be played.
+//
+// Steps:
+//   report                  prints the window's state as key=value lines
+//   add:CODE:EXCHANGE       types CODE, picks the exchange by its name, presses "Quote It"
+//   interval:TEXT           clears the interval box and types TEXT key by key
+//   update                  presses "Update Watchlist"
+//   close-while-waiting     presses "Update Watchlist" and, while that refresh waits for the service, "Close"
+//   nested-close-while-waiting  presses "Update Watchlist", while that waits presses it again, and while the
+//                           nested refresh waits presses "Close"
+//   close                   presses "Close"
+#include "CurlInternetLayer.h"
+#include "GridControl.h"
+#include "Pump.h"
+#include "frmWatchList.h"
+#include "modmain.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int StepFailed = 97;
+constexpr int ShownAfterUnload = 98;
+constexpr int ReferenceKept = 99;
+
+// Notices the window showing once it has been unloaded.
+class ShowWatch : public QObject {
+public:
+    bool unloaded = false;
+    bool shownAfterUnload = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (unloaded && event->type() == QEvent::Show)
+            shownAfterUnload = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void print(const QString& key, const QString& value) {
+    std::printf("%s=%s\n", qPrintable(key), qPrintable(value));
+}
+
+void report(frmWatchList& window) {
+    GridControl& grid = *window.grdWatchList;
+    print("rows", QString::number(grid.Rows()));
+    for (int row = 1; row < grid.Rows(); ++row) {
+        const bool picture = !grid.Cell(GridControl::CellPicture, row, 0).value<QPixmap>().isNull();
+        print(QString("row%1").arg(row), grid.TextMatrix(row, 1) + (picture ? " picture" : " no-picture"));
+    }
+    print("txtTime", window.txtTime->text());
+    print("lblNextUpdate", window.lblNextUpdate->text());
+    std::fflush(stdout);
+}
+
+// The pump's own work, after whatever a step does at that point.
+void pumpAsUsual() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// Tells a pump of a network wait from the pumps between the downloader's first steps: the quote service of
+// these runs holds every request far longer than this, so a pump this long after the start is a waiting one.
+class WaitingPump {
+public:
+    void arm() {
+        armed_ = true;
+        clock_.start();
+    }
+    // True once, at the first pump of a wait after arm().
+    bool reached() {
+        if (!armed_ || clock_.elapsed() < 500)
+            return false;
+        armed_ = false;
+        return true;
+    }
+
+private:
+    bool armed_ = false;
+    QElapsedTimer clock_;
+};
+
+// Presses "Update Watchlist" with atPump running at every pump of the refreshes it starts, before the pump
+// does its own work.
+void updateActingAtPumps(frmWatchList& window, const std::function<void()>& atPump) {
+    SetPumpHook([&] {
+        atPump();
+        pumpAsUsual();
+    });
+    QTest::mouseClick(window.cmdUpdate, Qt::LeftButton);
+    SetPumpHook({});
+}
+
+bool play(frmWatchList& window, const QString& step) {
+    const QStringList parts = step.split(u':');
+    const QString& name = parts.first();
+    if (name == "report") {
+        report(window);
+    } else if (name == "add" && parts.size() == 3) {
+        const int exchange = window.cmbExchange->findText(parts[2]);
+        if (exchange < 0)
+            return false;
+        QTest::keyClicks(window.txtCode, parts[1]);
+        window.cmbExchange->setCurrentIndex(exchange);
+        QTest::mouseClick(window.cmbGetQuote, Qt::LeftButton);
+    } else if (name == "interval" && parts.size() == 2) {
+        QTest::keyClick(window.txtTime, Qt::Key_End);
+        for (int i = 0; i < 100 && !window.txtTime->text().isEmpty(); ++i)
+            QTest::keyClick(window.txtTime, Qt::Key_Backspace);
+        QTest::keyClicks(window.txtTime, parts[1]);
+    } else if (name == "update") {
+        QTest::mouseClick(window.cmdUpdate, Qt::LeftButton);
+    } else if (name == "close-while-waiting") {
+        WaitingPump waiting;
+        waiting.arm();
+        updateActingAtPumps(window, [&] {
+            if (waiting.reached())
+                window.cmdExit->click();
+        });
+    } else if (name == "nested-close-while-waiting") {
+        WaitingPump waiting;
+        WaitingPump nestedWaiting;
+        waiting.arm();
+        updateActingAtPumps(window, [&] {
+            if (waiting.reached()) {
+                nestedWaiting.arm();
+                window.cmdUpdate->click();
+            } else if (nestedWaiting.reached()) {
+                window.cmdExit->click();
+            }
+        });
+    } else if (name == "close") {
+        QTest::mouseClick(window.cmdExit, Qt::LeftButton);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    // A waiting refresh gives up soon, so a closed window lets the program end soon.
+    SetNetworkTimeouts(std::chrono::milliseconds(3000), std::chrono::milliseconds(3000));
+    const QStringList steps = application.arguments().mid(1);
+    ShowWatch watch;
+    bool stepsPlayed = true;
+    QTimer::singleShot(0, [&] {
+        frmWatchList* window = modmain::frmWatchList;
+        if (!window) {
+            stepsPlayed = false;
+            QCoreApplication::exit(StepFailed);
+            return;
+        }
+        window->installEventFilter(&watch);
+        QObject::connect(window, &frmWatchList::Unloaded, &watch, [&] { watch.unloaded = true; });
+        for (const QString& step : steps) {
+            if (watch.unloaded)
+                break;
+            if (!play(*window, step)) {
+                stepsPlayed = false;
+                break;
+            }
+        }
+        // However the steps ended, the program ends.
+        if (!watch.unloaded)
+            window->close();
+    });
+    const int status = modmain::Main();
+    if (!stepsPlayed)
+        return StepFailed;
+    if (watch.shownAfterUnload)
+        return ShownAfterUnload;
+    return modmain::frmWatchList == nullptr ? status : ReferenceKept;
+}
