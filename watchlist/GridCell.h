@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPixmap>
+#include <QString>
 #include <QVariant>
 #include <cstdint>
 #include <deque>
@@ -8,11 +9,13 @@
 #include <optional>
 #include <vector>
 
-// Picture, its place and the text colour: most cells have none, so they live apart from the value.
+// Picture, its place, the text colour and the tooltip: most cells have none, so they live apart from the
+// value. None of it is written to the list file.
 struct CellStyle {
     QPixmap picture;
     int pictureAlignment = 1;
     std::optional<std::uint32_t> foreColor;
+    QString toolTip;
 };
 
 // One cell: its value (QString, double, or invalid when empty) and, when set, its style.

@@ -195,6 +195,12 @@ QVariant GridControl::Value(int row, int column) const {
     return model_->cell(row, column).value;
 }
 
+void GridControl::SetCellToolTip(int row, int column, const QString& text) {
+    checkCell(row, column);
+    model_->style(row, column).toolTip = text;
+    model_->styleChanged(row, column);
+}
+
 int GridControl::Col() const {
     return actedOn_.isValid() ? actedOn_.column() : -1;
 }

@@ -44,6 +44,10 @@ QVariant GridModel::cellData(const GridCell& cell, int column, int role) const {
         if (style && style->foreColor)
             return QBrush(ColourFromValue(*style->foreColor));
         return {};
+    case Qt::ToolTipRole:
+        if (style && !style->toolTip.isEmpty())
+            return style->toolTip;
+        return {};
     case PictureRole:
         return hasPicture ? QVariant(style->picture) : QVariant();
     case PictureAlignmentRole:

@@ -29,6 +29,8 @@ QString updating(int percent) {
 }
 const QString Complete = "Update Complete 100 %";
 
+const QVariant StaleToolTip("Could not fetch a quote for this code; showing the last prices.");
+
 // Nothing listens on this port of the loopback.
 const QByteArray Unreachable = "127.0.0.1:1";
 
@@ -69,6 +71,7 @@ private:
     uint colour(int row, int column) const {
         return grid_->Cell(GridControl::CellForeColor, row, column).toUInt();
     }
+    QVariant codeToolTip(int row) const { return grid_->model()->index(row - 1, 1).data(Qt::ToolTipRole); }
 
 private slots:
     void initTestCase() {
@@ -296,6 +299,7 @@ private slots:
         QCOMPARE(grid_->Value(2, 2).toDouble(), 7.0);
         QVERIFY(IsQuoteStale(*grid_, 1));
         QVERIFY(IsQuoteStale(*grid_, 2));
+        QCOMPARE(codeToolTip(2), StaleToolTip);
 
         qputenv("PELLORY_QUOTE_HOST", server_->hostPort().toLatin1());
         RefreshWatchList(target());
@@ -303,6 +307,8 @@ private slots:
         QVERIFY(!IsQuoteStale(*grid_, 1));
         QVERIFY(!IsQuoteStale(*grid_, 2));
         QCOMPARE(colour(1, 1), uint(ColourValue::WindowText));
+        QVERIFY(!codeToolTip(1).isValid());
+        QVERIFY(!codeToolTip(2).isValid());
     }
 
     void replyWithoutAQuoteLineKeepsThatRowsPrices() {
@@ -312,8 +318,10 @@ private slots:
         QCOMPARE(grid_->Value(1, 2).toDouble(), 7.0);
         QVERIFY(!grid_->Value(1, 5).isValid());
         QVERIFY(IsQuoteStale(*grid_, 1));
+        QCOMPARE(codeToolTip(1), StaleToolTip);
         QCOMPARE(grid_->Value(2, 2).toDouble(), 10.0);
         QVERIFY(!IsQuoteStale(*grid_, 2));
+        QVERIFY(!codeToolTip(2).isValid());
     }
 };
 

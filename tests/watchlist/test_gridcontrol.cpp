@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <functional>
@@ -108,6 +109,8 @@ private slots:
             << GridOperation([](G& g) { g.SetCell(G::CellValue, 3, 0, 1.0); });
         QTest::newRow("colour column past the end")
             << GridOperation([](G& g) { g.SetCell(G::CellForeColor, 1, 3, 0); });
+        QTest::newRow("tooltip row past the end") << GridOperation([](G& g) { g.SetCellToolTip(3, 0, "x"); });
+        QTest::newRow("tooltip column -1") << GridOperation([](G& g) { g.SetCellToolTip(1, -1, "x"); });
         QTest::newRow("unknown property") << GridOperation([](G& g) { g.Cell(G::CellProperty(99), 1, 0); });
         QTest::newRow("remove the header row") << GridOperation([](G& g) { g.RemoveItem(0); });
         QTest::newRow("remove past the end") << GridOperation([](G& g) { g.RemoveItem(3); });
@@ -340,6 +343,31 @@ private slots:
         grid.SetRows(1);
         QCOMPARE(grid.Row(), -1);
         QCOMPARE(grid.Col(), -1);
+    }
+
+    void aToolTipIsShownUntilEmptyTextRemovesItAndIsNotSaved() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString fileName = dir.filePath("list.tvw");
+        GridControl grid;
+        layOut(grid);
+        const auto model = grid.model();
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+        grid.SetCellToolTip(2, 1, "old prices");
+        QCOMPARE(model->index(1, 1).data(Qt::ToolTipRole), QVariant("old prices"));
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(!model->index(0, 1).data(Qt::ToolTipRole).isValid());
+        QCOMPARE(grid.TextMatrix(2, 1), "2");
+
+        grid.SaveGrid(fileName);
+        GridControl loaded;
+        layOut(loaded);
+        loaded.LoadGrid(fileName);
+        QCOMPARE(loaded.TextMatrix(2, 1), "2");
+        QVERIFY(!loaded.model()->index(1, 1).data(Qt::ToolTipRole).isValid());
+
+        grid.SetCellToolTip(2, 1, "");
+        QVERIFY(!model->index(1, 1).data(Qt::ToolTipRole).isValid());
     }
 
     void anUnreadableNumberFormatIsRefused() {
