@@ -80,11 +80,13 @@ private slots:
     // with the list and the interval saved and the window never back on screen.
     void closedWhileARefreshWaits_data() {
         QTest::addColumn<QString>("step");
-        QTest::newRow("one refresh") << "close-while-waiting";
-        QTest::newRow("a refresh inside a refresh") << "nested-close-while-waiting";
+        QTest::addColumn<int>("requestsWaiting"); // one per refresh under way when the window closed
+        QTest::newRow("one refresh") << "close-while-waiting" << 1;
+        QTest::newRow("a refresh inside a refresh") << "nested-close-while-waiting" << 2;
     }
     void closedWhileARefreshWaits() {
         QFETCH(QString, step);
+        QFETCH(int, requestsWaiting);
         {
             const QuoteServer answering;
             QVERIFY(answering.isRunning());
@@ -97,7 +99,7 @@ private slots:
         QVERIFY(silent.isRunning());
         const Run closed = start(silent.hostPort(), {"interval:9", step});
         QCOMPARE(closed.exitCode, 0);
-        QVERIFY(silent.stats().value("requests") >= 1);
+        QCOMPARE(silent.stats().value("requests"), requestsWaiting);
         // The unload saves the list before the interval, so the new interval says both were written.
         QCOMPARE(savedInterval(), "9");
         QVERIFY(QFile::exists(listFile()));

@@ -1,0 +1,137 @@
+#include "CurlInternetLayer.h"
+#include "GridControl.h"
+#include "PictureBox.h"
+#include "QuoteServer.h"
+#include "StaleQuote.h"
+#include "frmWatchList.h"
+#include "modmain.h"
+
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// Prices the service never sends (its prices are positive), so a kept row is told from a written one.
+constexpr double KeptLast = -7.25;
+constexpr double KeptOpen = -6.5;
+constexpr double KeptVolume = -1;
+
+const QString Complete = "Update Complete 100 %";
+
+// Nothing listens on this port of the loopback.
+const QString Refused = "127.0.0.1:1";
+
+} // namespace
+
+// The window's refresh over a list whose middle code meets a broken service: the refresh always ends, the
+// window keeps running, and only a row whose request failed keeps its old prices.
+class TestRefreshFaults : public QObject {
+    Q_OBJECT
+    QTemporaryDir folder_;
+    std::unique_ptr<QuoteServer> server_;
+    std::unique_ptr<frmWatchList> window_;
+
+    void fillRow(int row, const QString& code) {
+        GridControl& grid = *window_->grdWatchList;
+        grid.AddItem('\t' + code);
+        grid.SetCell(GridControl::CellValue, row, 2, KeptLast);
+        grid.SetCell(GridControl::CellValue, row, 5, KeptOpen);
+        grid.SetCell(GridControl::CellValue, row, 9, KeptVolume);
+    }
+    bool kept(int row) const {
+        const GridControl& grid = *window_->grdWatchList;
+        return grid.Value(row, 2).toDouble() == KeptLast && grid.Value(row, 5).toDouble() == KeptOpen &&
+               grid.Value(row, 9).toDouble() == KeptVolume;
+    }
+    bool quoted(int row) const {
+        const GridControl& grid = *window_->grdWatchList;
+        return grid.Value(row, 2).toDouble() > 0 && grid.Value(row, 5).toDouble() > 0 &&
+               grid.Value(row, 9).toDouble() > 0;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(folder_.isValid());
+        qputenv("XDG_CONFIG_HOME", folder_.filePath("config").toLocal8Bit());
+        qputenv("XDG_DATA_HOME", folder_.filePath("data").toLocal8Bit());
+        qputenv("TEMP", folder_.path().toLocal8Bit());
+        const QString replies = QuoteServer::writeRepliesFile(folder_.path(), {
+                                                                                  {"HANG", "!hang"},
+                                                                                  {"RESET", "!reset"},
+                                                                                  {"SHORT", "!short-body"},
+                                                                                  {"MISSING", "!404"},
+                                                                                  {"BROKEN", "!500"},
+                                                                                  {"HUGE", "!size:2097152"},
+                                                                                  {"DRIP", "!drip:20"},
+                                                                                  {"NOISE", "!garbage"},
+                                                                                  {"PAGE", "!html"},
+                                                                              });
+        server_ = std::make_unique<QuoteServer>(QStringList{"--replies", replies});
+        QVERIFY(server_->isRunning());
+        // A silent service is given up on soon; the ceilings of the whole run stay generous.
+        SetNetworkTimeouts(std::chrono::milliseconds(2000), std::chrono::milliseconds(2000));
+    }
+    void init() {
+        window_ = std::make_unique<frmWatchList>(folder_.filePath("watchlist.tvw"));
+        modmain::frmWatchList = window_.get();
+        window_->MsgBox = [](const QString&, MessageIcon) {};
+        window_->OpenPage = [](const QString&) {};
+        window_->show();
+    }
+    void cleanup() {
+        window_.reset();
+        modmain::frmWatchList = nullptr;
+    }
+
+    void refreshOutlivesAFault_data() {
+        QTest::addColumn<QString>("middle");
+        QTest::addColumn<bool>("refused");      // the whole list asks a port nothing listens on
+        QTest::addColumn<bool>("middleQuoted"); // the middle row gets a quote instead of keeping its prices
+        QTest::newRow("connection refused") << "FINE" << true << false;
+        QTest::newRow("hang") << "HANG" << false << false;
+        QTest::newRow("reset") << "RESET" << false << false;
+        QTest::newRow("short body") << "SHORT" << false << false;
+        QTest::newRow("404") << "MISSING" << false << false;
+        QTest::newRow("500") << "BROKEN" << false << false;
+        QTest::newRow("2 MiB without a comma") << "HUGE" << false << false;
+        // Slow but never silent for long: the whole line arrives.
+        QTest::newRow("drip") << "DRIP" << false << true;
+        // Read like any reply: too few fields for a quote.
+        QTest::newRow("garbage") << "NOISE" << false << false;
+        QTest::newRow("html") << "PAGE" << false << false;
+    }
+    void refreshOutlivesAFault() {
+        QFETCH(QString, middle);
+        QFETCH(bool, refused);
+        QFETCH(bool, middleQuoted);
+        qputenv("PELLORY_QUOTE_HOST", (refused ? Refused : server_->hostPort()).toLatin1());
+        fillRow(1, "FIRST");
+        fillRow(2, middle);
+        fillRow(3, "LAST");
+
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start(0);
+        window_->cmdUpdate->click();
+        ticker.stop();
+
+        QVERIFY(ticks > 0);
+        QVERIFY(window_->isVisible());
+        QCOMPARE(window_->picBar->accessibleDescription(), Complete);
+        QCOMPARE(window_->grdWatchList->Rows(), 4);
+        for (int row : {1, 3}) {
+            QCOMPARE(quoted(row), !refused);
+            QCOMPARE(kept(row), refused);
+            QCOMPARE(IsQuoteStale(*window_->grdWatchList, row), refused);
+        }
+        QCOMPARE(quoted(2), middleQuoted);
+        QCOMPARE(kept(2), !middleQuoted);
+        QCOMPARE(IsQuoteStale(*window_->grdWatchList, 2), !middleQuoted);
+    }
+};
+
+QTEST_MAIN(TestRefreshFaults)
+#include "test_refreshfaults.moc"
