@@ -79,24 +79,22 @@ bool measureInProcess(QApplication& app, const QString& file) {
     return !window->isVisible();
 }
 
-// Waits until the program has finished starting: its CPU time stops growing. Gives the elapsed time, or -1
-// when it ended or never settled.
-qint64 waitUntilQuiet(QProcess& program) {
+// Waits until the program has finished starting: its CPU time stops growing. False when it ended or never
+// settled.
+bool waitUntilQuiet(QProcess& program) {
     constexpr int StepMs = 500;
     constexpr int MostSteps = 240;
     constexpr qint64 QuietCpuMs = 20;
-    QElapsedTimer timer;
-    timer.start();
     qint64 before = CpuMilliseconds(program.processId());
     for (int step = 0; step < MostSteps; ++step) {
         if (program.waitForFinished(StepMs))
-            return -1;
+            return false;
         const qint64 now = CpuMilliseconds(program.processId());
         if (step >= 2 && now >= 0 && now - before < QuietCpuMs)
-            return timer.elapsed();
+            return true;
         before = now;
     }
-    return -1;
+    return false;
 }
 
 bool measureRealProgram(const QTemporaryDir& dir, const QString& file) {
@@ -116,9 +114,7 @@ bool measureRealProgram(const QTemporaryDir& dir, const QString& file) {
         return false;
 
     bool ok = false;
-    const qint64 startMs = waitUntilQuiet(process);
-    if (startMs >= 0) {
-        line("real program busy from start until quiet (0.5 s steps)", startMs, "ms");
+    if (waitUntilQuiet(process)) {
         const qint64 cpuBefore = CpuMilliseconds(process.processId());
         QElapsedTimer timer;
         timer.start();
@@ -154,6 +150,11 @@ int main(int argc, char** argv) {
     // The settings, the data folder and the quote host stay inside this run; no refresh reaches the internet.
     qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toLocal8Bit());
+    const QString runtime = dir.filePath(QStringLiteral("runtime"));
+    if (!QDir().mkpath(runtime) ||
+        !QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return 1;
+    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     qputenv("PELLORY_QUOTE_HOST", "127.0.0.1:9");
     QApplication app(argc, argv);
 
