@@ -59,19 +59,30 @@ void CurlDriver::perform() {
 bool CurlDriver::waitUntil(CurlTransfer& transfer, const std::function<bool()>& ready,
                            std::chrono::milliseconds stall) {
     for (;;) {
-        perform();
-        if (transfer.closed())
-            return false;
-        if (ready())
-            return true;
-        if (transfer.ended())
-            return false;
-        if (transfer.stalled(CurlTransfer::Clock::now(), stall)) {
-            stop(transfer);
-            transfer.finish(CURLE_OPERATION_TIMEDOUT);
-            return false;
-        }
+        if (const auto outcome = step(transfer, ready, stall))
+            return *outcome;
         curl_multi_poll(multi_, nullptr, 0, PollMilliseconds, nullptr);
+        // What the poll woke for is taken in before the pump, so an answer is not held up behind the
+        // window's messages; the pump still comes once between any two polls.
+        if (const auto outcome = step(transfer, ready, stall))
+            return *outcome;
         PumpMessages();
     }
+}
+
+std::optional<bool> CurlDriver::step(CurlTransfer& transfer, const std::function<bool()>& ready,
+                                     std::chrono::milliseconds stall) {
+    perform();
+    if (transfer.closed())
+        return false;
+    if (ready())
+        return true;
+    if (transfer.ended())
+        return false;
+    if (transfer.stalled(CurlTransfer::Clock::now(), stall)) {
+        stop(transfer);
+        transfer.finish(CURLE_OPERATION_TIMEDOUT);
+        return false;
+    }
+    return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <curl/curl.h>
 #include <functional>
+#include <optional>
 
 // The one curl multi handle of the process. Its connection cache outlives every session, so a HEAD and the
 // GET after it, or the quotes of a whole refresh, share a connection where the server allows it.
@@ -25,6 +26,9 @@ private:
     CurlDriver();
     ~CurlDriver();
     void perform();
+    // One round of work on every transfer; the outcome of the wait once this transfer has one.
+    std::optional<bool> step(CurlTransfer& transfer, const std::function<bool()>& ready,
+                             std::chrono::milliseconds stall);
 
     CURLM* multi_ = nullptr;
 };
