@@ -15,14 +15,6 @@ namespace {
 
 const char* const QuotePath = "/download/quotes.csv?format=sl&ext=.csv&symbols=";
 
-QByteArray pattern(qsizetype count) {
-    static const QByteArray cycle = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    QByteArray bytes(count, ' ');
-    for (qsizetype i = 0; i < count; ++i)
-        bytes[i] = cycle[i % cycle.size()];
-    return bytes;
-}
-
 // Reads to the end of the body; a failed read ends it too, with ok false.
 QByteArray readAll(InternetLayer& layer, InternetHandle file, bool* ok = nullptr) {
     QByteArray body;
@@ -242,7 +234,7 @@ private slots:
         const InternetHandle file =
             layer.InternetOpenUrl(session, url.constData(), nullptr, 0, INTERNET_FLAG_EXISTING_CONNECT, 0);
         QCOMPARE(layer.InternetSetFilePointer(file, 3000, nullptr, FILE_CURRENT, 0), 3000);
-        QCOMPARE(readAll(layer, file), pattern(5000).mid(3000));
+        QCOMPARE(readAll(layer, file), QuoteServer::sizeBody(5000).mid(3000));
         QCOMPARE(layer.InternetSetFilePointer(file, -1, nullptr, FILE_CURRENT, 0), -1);
         layer.InternetCloseHandle(session);
     }
@@ -281,7 +273,7 @@ private slots:
         for (int i = 0; i < 50; ++i)
             PumpMessages();
         bool ok = false;
-        QCOMPARE(readAll(layer, file, &ok), pattern(3000000));
+        QCOMPARE(readAll(layer, file, &ok), QuoteServer::sizeBody(3000000));
         QVERIFY(ok);
         layer.InternetCloseHandle(session);
     }
@@ -408,7 +400,7 @@ private slots:
         QCOMPARE(nested, QString("complete"));
         QFile inner(dir.filePath("inner.bin"));
         QVERIFY(inner.open(QIODevice::ReadOnly));
-        QCOMPARE(inner.readAll(), pattern(5000));
+        QCOMPARE(inner.readAll(), QuoteServer::sizeBody(5000));
         layer.InternetCloseHandle(session);
     }
 };

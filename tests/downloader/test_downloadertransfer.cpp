@@ -15,14 +15,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QByteArray pattern(qsizetype count) {
-    static const QByteArray cycle = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    QByteArray bytes(count, ' ');
-    for (qsizetype i = 0; i < count; ++i)
-        bytes[i] = cycle[i % cycle.size()];
-    return bytes;
-}
-
 QByteArray contents(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
@@ -102,10 +94,11 @@ private slots:
         EventLog log(d);
         d.StartDownload();
         QTEST(log.events, "events");
-        QCOMPARE(contents(local_), pattern(size));
+        QCOMPARE(contents(local_), QuoteServer::sizeBody(size));
         // DataReturn holds the last non-empty chunk, or what it held before.
         QCOMPARE(d.DataReturn(),
-                 size == 0 ? QString("before") : QString::fromLatin1(pattern(size).mid(size / 2048 * 2048)));
+                 size == 0 ? QString("before")
+                           : QString::fromLatin1(QuoteServer::sizeBody(size).mid(size / 2048 * 2048)));
         QCOMPARE(d.FileSize(), size);
         QVERIFY(d.FileExists());
     }
@@ -168,7 +161,7 @@ private slots:
         // Nothing is left open: the file can be replaced at once by the next transfer.
         d.setUrl(url("HUNDRED"));
         d.StartDownload();
-        QCOMPARE(contents(local_), pattern(100));
+        QCOMPARE(contents(local_), QuoteServer::sizeBody(100));
     }
 
     void unreachableUrlIsNotFound() {
@@ -192,14 +185,14 @@ private slots:
     }
 
     void resumeJoinsTheBytesHeld() {
-        write(local_, pattern(5000).left(1000));
+        write(local_, QuoteServer::sizeBody(5000).left(1000));
         clsDownloader d;
         d.setUrl(url("LONG"));
         d.setLocalFile(local_);
         EventLog log(d);
         d.ResumeDownload();
         QCOMPARE(log.events, QStringList({"progress 3048", "progress 5000", "progress 5000", "complete"}));
-        QCOMPARE(contents(local_), pattern(5000));
+        QCOMPARE(contents(local_), QuoteServer::sizeBody(5000));
     }
 
     void resumePastTheEndFailsTheSeek() {
@@ -343,7 +336,7 @@ private slots:
         d.setUrl(url("HUNDRED"));
         d.StartDownload();
         QCOMPARE(log.events.last(), QString("complete"));
-        QCOMPARE(contents(local_), pattern(100));
+        QCOMPARE(contents(local_), QuoteServer::sizeBody(100));
     }
 
     void listenerCancelsWhileMoreFollows() {

@@ -111,10 +111,7 @@ private slots:
             QVERIFY(reply.body.startsWith(QByteArray("\"SYM\",").left(reply.body.size())));
             break;
         case Body::Pattern:
-            for (qsizetype i = 0; i < reply.body.size(); i += 997) {
-                QCOMPARE(reply.body.at(i),
-                         "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"[i % 62]);
-            }
+            QCOMPARE(reply.body, QuoteServer::sizeBody(reply.body.size()));
             break;
         case Body::Binary:
             QVERIFY(std::any_of(reply.body.begin(), reply.body.end(),

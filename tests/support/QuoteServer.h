@@ -33,6 +33,8 @@ public:
     // escaped. Throws ConversionError for a symbol the file cannot hold, FileError when the file cannot be
     // written.
     static QString writeRepliesFile(const QString& dir, const QMap<QString, QString>& replies);
+    // The body the server sends for the fault "size:N": the digits and letters over and over.
+    static QByteArray sizeBody(qsizetype count);
 
 private:
     std::unique_ptr<QProcess> process_;
