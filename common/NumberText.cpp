@@ -8,9 +8,13 @@
 
 namespace {
 
-bool isIgnored(QChar c) { return c == u' ' || c == u'\t' || c == u'\n'; }
+bool isIgnored(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\n';
+}
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
 
 // The characters of the text that matter, with the ignored ones taken out, as far as a number could reach.
 class Reader {
@@ -101,4 +105,6 @@ QString NumberToText(double value) {
     return text;
 }
 
-QString WholeNumberText(std::int64_t value) { return QString::number(value); }
+QString WholeNumberText(std::int64_t value) {
+    return QString::number(value);
+}

@@ -97,7 +97,8 @@ void Run(const ServerOptions& options, int listener, int signals, QuoteService& 
         if ((watched[0].revents & POLLIN) != 0) {
             const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (client >= 0) {
-                // Replies go out in several small writes; without this each waits for the client's delayed ACK.
+                // Replies go out in several small writes; without this each waits for the client's delayed
+                // ACK.
                 const int noDelay = 1;
                 setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
                 connections.Start(client);

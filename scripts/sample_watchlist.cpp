@@ -16,8 +16,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     GridControl grid;
     SetUpWatchListGrid(grid);
-    for (const char* code : {"IBM", "MSFT", "BHP.AX", "RY.TO", "VOD.L", "SAP.DE", "0005.HK", "AIR.PA", "NOVN.S",
-                             "ERIC-B.ST"})
+    for (const char* code :
+         {"IBM", "MSFT", "BHP.AX", "RY.TO", "VOD.L", "SAP.DE", "0005.HK", "AIR.PA", "NOVN.S", "ERIC-B.ST"})
         grid.AddItem(QStringLiteral("\t") + QString::fromLatin1(code));
     try {
         SaveWatchList(grid, QString::fromLocal8Bit(argv[1]));

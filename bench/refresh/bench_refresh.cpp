@@ -2,8 +2,8 @@
 // floor the server's delay sets (two requests per row), the client's CPU time per row, and the longest
 // stall of the event loop while a refresh waits on a slow server. Prints Markdown lines.
 #include "GridControl.h"
-#include "PictureBox.h"
 #include "LongestStall.h"
+#include "PictureBox.h"
 #include "QuoteServer.h"
 #include "WatchListRefresh.h"
 
