@@ -8,9 +8,11 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -144,7 +146,12 @@ void GridControl::AddItem(const QString& text) {
 void GridControl::RemoveItem(int row) {
     if (row < 1 || row >= Rows())
         throw InvalidIndexError("no data row " + std::to_string(row));
+    const QModelIndex current = currentIndex();
+    const bool focusOnRow = current.isValid() && current.row() == row - 1;
     model_->removeGridRow(row);
+    // The focus stays at the same place, on the row that moved up or, at the end, on the new last row.
+    if (focusOnRow && model_->rowCount() > 0)
+        setCurrentIndex(model_->index(std::min(row - 1, model_->rowCount() - 1), current.column()));
 }
 
 QVariant GridControl::Cell(CellProperty property, int row, int column) const {
@@ -218,14 +225,28 @@ void GridControl::LoadGrid(const QString& fileName) {
 }
 
 void GridControl::keyPressEvent(QKeyEvent* event) {
-    const bool activates =
-        event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (activates && currentIndex().isValid()) {
-        actOn(currentIndex());
+    // Delete acts on the row as a click on its delete picture does, from whichever cell has the focus.
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && currentIndex().isValid()) {
+        actOn(model_->index(currentIndex().row(), 0));
         event->accept();
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+// The second press of a double-click lands on whatever moved under the pointer after the first: it does
+// nothing, and neither does its release.
+void GridControl::mouseDoubleClickEvent(QMouseEvent* event) {
+    secondClickHeld_ = true;
+    event->accept();
+}
+
+void GridControl::mouseReleaseEvent(QMouseEvent* event) {
+    if (std::exchange(secondClickHeld_, false)) {
+        event->accept();
+        return;
+    }
+    QTableView::mouseReleaseEvent(event);
 }
 
 void GridControl::changeEvent(QEvent* event) {

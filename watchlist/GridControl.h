@@ -43,7 +43,7 @@ public:
     int Rows() const;                  // header row included
     void SetRows(int rows);            // 1 leaves only the header row; more appends empty rows
     void AddItem(const QString& text); // a new last row, split at tabs into cells from column 0 on
-    void RemoveItem(int row);          // the rows below move up by one; the header row stays
+    void RemoveItem(int row); // the rows below move up by one; the header row stays; the focus keeps its place
 
     QVariant Cell(CellProperty property, int row, int column) const;
     void SetCell(CellProperty property, int row, int column, const QVariant& value);
@@ -52,8 +52,8 @@ public:
     // Shown when the pointer rests on the cell; empty text removes it. Not kept in the list file.
     void SetCellToolTip(int row, int column, const QString& text);
 
-    // The cell last clicked (or activated with Space or Enter). It follows its row when rows above it go;
-    // once its own row is gone, or the rows are replaced, there is none.
+    // The cell last clicked, or column 0 of the row where Delete was pressed. It follows its row when rows
+    // above it go; once its own row is gone, or the rows are replaced, there is none.
     int Col() const; // column of the cell the user acted on, -1 when none
     int Row() const; // row of that cell, -1 when none
 
@@ -65,6 +65,8 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -75,4 +77,6 @@ private:
     std::unique_ptr<GridModel> model_;
     // Follows its row as rows above it come and go; invalid once that row is gone.
     QPersistentModelIndex actedOn_;
+    // Between the second press of a double-click and its release.
+    bool secondClickHeld_ = false;
 };

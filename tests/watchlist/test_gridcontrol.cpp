@@ -318,24 +318,84 @@ private slots:
         QCOMPARE(columnAtClick, column);
     }
 
-    void theSpaceKeyActsOnTheCurrentCellLikeAClick() {
+    // Delete acts on column 0 of the current row, as a click on that row's delete picture; the keys that
+    // once activated a cell do nothing.
+    void keysActOnTheCurrentRowsDeletePictureOnlyForDelete_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("Delete in column 0") << int(Qt::Key_Delete) << 0 << 1;
+        QTest::newRow("Delete in another column") << int(Qt::Key_Delete) << 2 << 1;
+        QTest::newRow("Space") << int(Qt::Key_Space) << 0 << 0;
+        QTest::newRow("Return") << int(Qt::Key_Return) << 0 << 0;
+        QTest::newRow("Enter") << int(Qt::Key_Enter) << 0 << 0;
+    }
+    void keysActOnTheCurrentRowsDeletePictureOnlyForDelete() {
+        QFETCH(int, key);
+        QFETCH(int, column);
+        QFETCH(int, clicks);
         GridControl grid;
         layOut(grid);
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
-        grid.setCurrentIndex(grid.model()->index(1, 0));
-        QSignalSpy clicks(&grid, &GridControl::Click);
-        QTest::keyClick(&grid, Qt::Key_Space);
-        QCOMPARE(clicks.count(), 1);
-        QCOMPARE(grid.Row(), 2);
-        QCOMPARE(grid.Col(), 0);
+        grid.setCurrentIndex(grid.model()->index(1, column));
+        QSignalSpy clicked(&grid, &GridControl::Click);
+        QTest::keyClick(&grid, Qt::Key(key));
+        QCOMPARE(clicked.count(), clicks);
+        QCOMPARE(grid.Row(), clicks ? 2 : -1);
+        QCOMPARE(grid.Col(), clicks ? 0 : -1);
+    }
+
+    // Press, release, double-click, release: what the platform sends for a double-click.
+    void theSecondHalfOfADoubleClickDoesNothing() {
+        GridControl grid;
+        layOut(grid);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QSignalSpy clicked(&grid, &GridControl::Click);
+        const QPoint first = grid.visualRect(grid.model()->index(0, 0)).center();
+        // Removes the clicked row, as the window does, so the second click lands on the row that moved up.
+        connect(&grid, &GridControl::Click, &grid, [&] { grid.RemoveItem(grid.Row()); });
+        QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, first);
+        QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, first);
+        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, first);
+        QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, first);
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(grid.Rows(), 2);
+        QCOMPARE(grid.TextMatrix(1, 0), "second");
+
+        // A click after the double-click counts again.
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, first);
+        QCOMPARE(clicked.count(), 2);
+        QCOMPARE(grid.Rows(), 1);
+    }
+
+    void theFocusKeepsItsPlaceWhenItsRowGoes_data() {
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<int>("focusRow"); // view row; -1 none
+        QTest::newRow("a middle row: the next moves up into its place") << 2 << 1;
+        QTest::newRow("the last row: the new last row") << 3 << 1;
+        QTest::newRow("another row: the focus follows its own row") << 1 << 0;
+    }
+    void theFocusKeepsItsPlaceWhenItsRowGoes() {
+        QFETCH(int, removed);
+        QFETCH(int, focusRow);
+        GridControl grid;
+        layOut(grid);
+        grid.AddItem("third\t3\tthree");
+        grid.setCurrentIndex(grid.model()->index(removed == 1 ? 1 : removed - 1, 2));
+        grid.RemoveItem(removed);
+        QCOMPARE(grid.currentIndex().row(), focusRow);
+        QCOMPARE(grid.currentIndex().column(), 2);
     }
 
     void theActedOnCellFollowsItsRowUntilTheRowIsGone() {
         GridControl grid;
         layOut(grid);
-        grid.setCurrentIndex(grid.model()->index(1, 2));
-        QTest::keyClick(&grid, Qt::Key_Space);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                          grid.visualRect(grid.model()->index(1, 2)).center());
         QCOMPARE(grid.Row(), 2);
         grid.RemoveItem(1);
         QCOMPARE(grid.Row(), 1);
