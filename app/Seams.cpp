@@ -5,11 +5,27 @@
 #include <QPointer>
 #include <QUrl>
 
+namespace {
+
+QMessageBox::Icon boxIcon(MessageIcon icon) {
+    switch (icon) {
+    case MessageIcon::Information:
+        return QMessageBox::Information;
+    case MessageIcon::Warning:
+        return QMessageBox::Warning;
+    case MessageIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
 ShowMessage MessageBoxSeam(QWidget* owner) {
     return [owner = QPointer<QWidget>(owner)](const QString& text, MessageIcon icon) {
-        QMessageBox box(icon == MessageIcon::Information ? QMessageBox::Information : QMessageBox::NoIcon,
-                        ApplicationTitle, QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
-                        QMessageBox::Ok, owner);
+        QMessageBox box(boxIcon(icon), ApplicationTitle,
+                        QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), QMessageBox::Ok,
+                        owner);
         box.setTextFormat(Qt::PlainText);
         box.setWindowModality(Qt::ApplicationModal);
         box.exec();

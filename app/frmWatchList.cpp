@@ -60,10 +60,10 @@ QLabel* HiddenImage(QWidget* parent, const char* name, const QString& accessible
 }
 } // namespace
 
-frmWatchList::frmWatchList(const QString& listFile)
+frmWatchList::frmWatchList(const WatchListPlaces& listPlaces)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      MsgBox(MessageBoxSeam(this)), OpenPage(BrowserSeam()), listFile_(listFile) {
+      MsgBox(MessageBoxSeam(this)), OpenPage(BrowserSeam()), listPlaces_(listPlaces) {
     setObjectName(QStringLiteral("frmWatchList"));
     setWindowTitle(QStringLiteral("Pellory - Provided by Tavrune Software"));
     setWindowIcon(ApplicationIcon());
@@ -190,6 +190,8 @@ void frmWatchList::connectHandlers() {
     connect(cmdExit, &QPushButton::clicked, this, &frmWatchList::cmdExit_Click);
     connect(cmdUpdate, &QPushButton::clicked, this, &frmWatchList::cmdUpdate_Click);
     connect(cmbGetQuote, &QPushButton::clicked, this, &frmWatchList::cmbGetQuote_Click);
+    // Enter in the one-line form presses its button.
+    connect(txtCode, &QLineEdit::returnPressed, cmbGetQuote, &QPushButton::click);
     connect(grdWatchList, &GridControl::Click, this, &frmWatchList::grdWatchList_Click);
     connect(lblAbout, &ClickLabel::Click, this, &frmWatchList::lblAbout_Click);
     connect(lblCodeLookup, &ClickLabel::Click, this, &frmWatchList::lblCodeLookup_Click);

@@ -2,6 +2,7 @@
 
 #include "ExchangeCatalogue.h"
 #include "MessageSeam.h"
+#include "WatchListStore.h"
 
 #include <QString>
 #include <QWidget>
@@ -24,8 +25,9 @@ class UpdateScheduler;
 class frmWatchList : public QWidget {
     Q_OBJECT
 public:
-    // The list is read from and saved to listFile.
-    explicit frmWatchList(const QString& listFile);
+    // The list is read from the newer of the two places and saved to the usual one, or to the data folder's
+    // when the usual one cannot be written.
+    explicit frmWatchList(const WatchListPlaces& listPlaces);
     ~frmWatchList() override;
 
     // How the window shows a message and opens a web page; replaceable so nothing blocks or starts a browser.
@@ -82,7 +84,9 @@ private:
     void Form_Load();
     void Form_Unload();
 
-    const QString listFile_;
+    void saveList();
+
+    const WatchListPlaces listPlaces_;
     bool unloaded_ = false;
     // Counts the timer's minutes and runs the refresh; it connects itself to txtTime and tmrUpdate.
     UpdateScheduler* scheduler_;

@@ -2,6 +2,7 @@
 
 #include "AboutText.h"
 #include "ClickLabel.h"
+#include "Errors.h"
 #include "FrameControl.h"
 #include "GridControl.h"
 #include "IntervalSetting.h"
@@ -28,7 +29,7 @@ void frmWatchList::Form_Load() {
             imgAbout);
         ctlTab->SetSelected(ctlTab->TabIndex(QStringLiteral("1I")));
         Catalogue.Fill(*cmbExchange);
-        LoadWatchList(*grdWatchList, imgDelete->pixmap(), listFile_);
+        LoadWatchList(*grdWatchList, imgDelete->pixmap(), listPlaces_.file(), listPlaces_.other());
         txtTime->setText(ReadInterval());
         scheduler_->Arm();
     } catch (const std::exception&) {
@@ -37,10 +38,28 @@ void frmWatchList::Form_Load() {
 
 void frmWatchList::Form_Unload() {
     try {
-        SaveWatchList(*grdWatchList, listFile_);
-        WriteInterval(NumberToText(NumberFromText(txtTime->text())));
+        saveList();
+        // Stored with "." in every locale, so it reads back as the same number wherever it is read.
+        WriteInterval(NumberToInvariantText(NumberFromText(txtTime->text())));
         modmain::frmWatchList = nullptr;
     } catch (const std::exception&) {
+    }
+}
+
+// A list that cannot go where it usually goes is kept in the data folder, and the user is told where and why.
+void frmWatchList::saveList() {
+    try {
+        const SavedWatchList saved = SaveWatchList(*grdWatchList, listPlaces_);
+        if (!saved.failure.isEmpty())
+            MsgBox(
+                QStringLiteral("The watch list could not be saved where it is usually kept (%1).\n\n"
+                               "It was saved to %2 instead, and is loaded from there while it is the newer.")
+                    .arg(saved.failure, saved.fileName),
+                MessageIcon::Warning);
+    } catch (const FileError& failure) {
+        MsgBox(QStringLiteral("The watch list could not be saved (%1).")
+                   .arg(QString::fromStdString(failure.what())),
+               MessageIcon::Warning);
     }
 }
 

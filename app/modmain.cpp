@@ -16,7 +16,7 @@ bool InitControls() {
 
 int Main() {
     InitControls();
-    frmWatchList = new ::frmWatchList(WatchListFile());
+    frmWatchList = new ::frmWatchList(WatchListFiles());
     // Handlers may still be running when the window unloads, so it is only hidden then and deleted here.
     const std::unique_ptr<::frmWatchList> window(frmWatchList);
     QObject::connect(window.get(), &::frmWatchList::Unloaded, qApp, [] { QCoreApplication::exit(0); });

@@ -3,7 +3,6 @@
 #include <QLocale>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -85,12 +84,13 @@ double NumberFromText(QStringView text) {
     return value == 0 ? 0.0 : value;
 }
 
-QString NumberToText(double value) {
+QString NumberToInvariantText(double value) {
     if (value == 0 || std::isnan(value))
         return QStringLiteral("0");
+    // to_chars ignores the C locale, which the application object sets from the environment.
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.15G", value);
-    QString text = QString::fromLatin1(buffer);
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15).ptr;
+    QString text = QString::fromLatin1(buffer, end - buffer).toUpper();
     // Two-digit exponent at least, no leading zeros beyond that: 1E+15, 1E-05, 1E+100.
     const auto e = text.indexOf(u'E');
     if (e >= 0) {
@@ -99,6 +99,11 @@ QString NumberToText(double value) {
             digits.remove(0, 1);
         text = text.left(e + 2) + digits;
     }
+    return text;
+}
+
+QString NumberToText(double value) {
+    QString text = NumberToInvariantText(value);
     const QString separator = QLocale().decimalPoint();
     if (separator != QStringLiteral("."))
         text.replace(u'.', separator);

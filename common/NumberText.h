@@ -13,5 +13,8 @@ double NumberFromText(QStringView text);
 // separator, with no thousands separator; exponent form ("1E+15", "1E-05") for very large or small values.
 QString NumberToText(double value);
 
+// The same text with "." as the decimal point in every locale, for text that is stored and read back.
+QString NumberToInvariantText(double value);
+
 // Plain decimal digits, "-" before a negative, no leading blank.
 QString WholeNumberText(std::int64_t value);

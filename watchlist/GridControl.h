@@ -43,7 +43,8 @@ public:
     int Rows() const;                  // header row included
     void SetRows(int rows);            // 1 leaves only the header row; more appends empty rows
     void AddItem(const QString& text); // a new last row, split at tabs into cells from column 0 on
-    void RemoveItem(int row); // the rows below move up by one; the header row stays; the focus keeps its place
+    void
+    RemoveItem(int row); // the rows below move up by one; the header row stays; the focus keeps its place
 
     QVariant Cell(CellProperty property, int row, int column) const;
     void SetCell(CellProperty property, int row, int column, const QVariant& value);

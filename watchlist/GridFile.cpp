@@ -105,8 +105,12 @@ void WriteGridFile(const QString& fileName, const GridRows& rows, int columns) {
             appendCell(out, row[column].value);
     }
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit())
-        throw FileError("could not save the grid to " + fileName.toStdString());
+    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) {
+        const QString reason = file.errorString().isEmpty()
+                                   ? QStringLiteral("the file could not be written in full")
+                                   : file.errorString();
+        throw FileError((fileName + QStringLiteral(": ") + reason).toStdString());
+    }
 }
 
 GridRows ReadGridFile(const QString& fileName, int columns, int maxRows) {

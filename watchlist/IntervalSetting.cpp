@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 
+#include <QRegularExpression>
 #include <QSettings>
 
 namespace {
@@ -9,14 +10,20 @@ namespace {
 const QString Organization = QStringLiteral("Tavrune Software Pellory");
 const QString Key = QStringLiteral("Settings/minTillUpdate");
 
+// Earlier versions wrote the number in the locale's form, "2,5" where decimals take a comma.
+QString withDecimalPoint(const QString& stored) {
+    static const QRegularExpression commaDecimal(QStringLiteral("^-?\\d+,\\d+(E[+-]\\d+)?$"));
+    return commaDecimal.match(stored).hasMatch() ? QString(stored).replace(u',', u'.') : stored;
+}
+
 } // namespace
 
 QString ReadInterval() {
     const QVariant value = QSettings(Organization).value(Key, QStringLiteral("0"));
     // A hand-edited value with an unquoted comma reads back as a list.
     if (value.metaType() == QMetaType::fromType<QStringList>())
-        return value.toStringList().join(u',');
-    return value.toString();
+        return withDecimalPoint(value.toStringList().join(u','));
+    return withDecimalPoint(value.toString());
 }
 
 void WriteInterval(const QString& minutes) {

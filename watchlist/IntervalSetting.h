@@ -4,7 +4,8 @@
 
 // The refresh interval in minutes, as text, in the per-user settings of "Tavrune Software Pellory".
 
-// The stored text, or "0" when none is stored.
+// The stored text, or "0" when none is stored. A number stored with a decimal comma ("2,5") comes back with
+// a decimal point ("2.5").
 QString ReadInterval();
 
 // Stores the text at once; throws FileError when the settings store cannot be written.

@@ -14,6 +14,8 @@
 namespace {
 
 const QString FileName = QStringLiteral("watchlist.tvw");
+// The name the package installs the program's metainfo under.
+const QString ApplicationId = QStringLiteral("net.tavrune.Pellory");
 
 bool canWriteIn(const QString& directory) {
     QTemporaryFile probe(directory + QStringLiteral("/.pellory-probe-XXXXXX"));
@@ -40,28 +42,49 @@ bool PathExists(const QString& path) {
     return entry.exists() || entry.isSymLink();
 }
 
+bool IsInstalledProgram(const QString& programDir) {
+    QDir prefix(programDir);
+    return prefix.dirName() == QStringLiteral("bin") && prefix.cdUp() &&
+           QFileInfo::exists(prefix.filePath(QStringLiteral("share/metainfo/") + ApplicationId +
+                                             QStringLiteral(".metainfo.xml")));
+}
+
+WatchListPlaces ChooseWatchListPlaces(const QString& programDir, const QString& dataDir) {
+    WatchListPlaces places{QDir(programDir).filePath(FileName), QDir(dataDir).filePath(FileName)};
+    places.keptBesideProgram = !IsInstalledProgram(programDir) && canWriteIn(programDir);
+    if (!places.keptBesideProgram)
+        QDir().mkpath(dataDir);
+    return places;
+}
+
 QString ChooseWatchListFile(const QString& programDir, const QString& dataDir) {
-    if (canWriteIn(programDir))
-        return QDir(programDir).filePath(FileName);
-    QDir().mkpath(dataDir);
-    return QDir(dataDir).filePath(FileName);
+    return ChooseWatchListPlaces(programDir, dataDir).file();
 }
 
-QString WatchListFile() {
-    static const QString file =
-        ChooseWatchListFile(QCoreApplication::applicationDirPath(),
-                            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                                QStringLiteral("/Tavrune Software Pellory"));
-    return file;
+WatchListPlaces WatchListFiles() {
+    static const WatchListPlaces places =
+        ChooseWatchListPlaces(QCoreApplication::applicationDirPath(),
+                              QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                                  QStringLiteral("/Tavrune Software Pellory"));
+    return places;
 }
 
-void LoadWatchList(GridControl& grid, const QPixmap& deletePicture, const QString& fileName) {
+void LoadWatchList(GridControl& grid, const QPixmap& deletePicture, const QString& fileName,
+                   const QString& otherFileName) {
     grid.SetRows(1);
-    if (PathExists(fileName)) {
+    QStringList saved;
+    for (const QString& name : {fileName, otherFileName}) {
+        if (!name.isEmpty() && PathExists(name) && !saved.contains(name))
+            saved << name;
+    }
+    if (saved.size() == 2 && QFileInfo(saved[1]).lastModified() > QFileInfo(saved[0]).lastModified())
+        saved.swapItemsAt(0, 1);
+    for (const QString& name : saved) {
         try {
-            grid.LoadGrid(fileName);
+            grid.LoadGrid(name);
+            break;
         } catch (const FileError&) {
-            moveAside(fileName);
+            moveAside(name);
         }
     }
     PutDeletePictures(grid, deletePicture);
@@ -69,4 +92,21 @@ void LoadWatchList(GridControl& grid, const QPixmap& deletePicture, const QStrin
 
 void SaveWatchList(const GridControl& grid, const QString& fileName) {
     grid.SaveGrid(fileName);
+}
+
+SavedWatchList SaveWatchList(const GridControl& grid, const WatchListPlaces& places) {
+    try {
+        SaveWatchList(grid, places.file());
+        return {places.file(), {}};
+    } catch (const FileError& usual) {
+        if (places.file() == places.inDataFolder)
+            throw;
+        try {
+            QDir().mkpath(QFileInfo(places.inDataFolder).path());
+            SaveWatchList(grid, places.inDataFolder);
+            return {places.inDataFolder, QString::fromStdString(usual.what())};
+        } catch (const FileError& spare) {
+            throw FileError(std::string(usual.what()) + "; " + spare.what());
+        }
+    }
 }

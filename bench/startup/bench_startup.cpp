@@ -62,7 +62,7 @@ bool measureInProcess(QApplication& app, const QString& file) {
 
     QElapsedTimer timer;
     timer.start();
-    const auto window = std::make_unique<frmWatchList>(file);
+    const auto window = std::make_unique<frmWatchList>(WatchListPlaces{file, file});
     window->show();
     app.processEvents();
     constexpr int MostPumps = 100;

@@ -18,6 +18,8 @@ struct WindowFixture {
     QStringList pagesOpened;
 
     QString listFile() const { return folder.filePath(QStringLiteral("watchlist.tvw")); }
+    // Where the list goes when listFile() cannot be written.
+    QString dataListFile() const { return folder.filePath(QStringLiteral("data/watchlist.tvw")); }
 
     // Call before any settings are read in this process: the settings location is fixed at first use.
     static void UseTemporarySettings(const QTemporaryDir& folder) {
@@ -25,8 +27,10 @@ struct WindowFixture {
         qputenv("XDG_DATA_HOME", folder.filePath(QStringLiteral("data")).toLocal8Bit());
     }
 
-    void create() {
-        window = std::make_unique<frmWatchList>(listFile());
+    void create() { create(WatchListPlaces{listFile(), dataListFile()}); }
+
+    void create(const WatchListPlaces& places) {
+        window = std::make_unique<frmWatchList>(places);
         modmain::frmWatchList = window.get();
         window->MsgBox = [this](const QString& text, MessageIcon icon) { messages.append({text, icon}); };
         window->OpenPage = [this](const QString& address) { pagesOpened.append(address); };

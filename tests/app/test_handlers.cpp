@@ -1,16 +1,25 @@
 #include "GridControl.h"
 #include "IntervalSetting.h"
+#include "QuoteServer.h"
+#include "WatchListGrid.h"
+#include "WatchListStore.h"
 #include "WindowFixture.h"
 
 #include <QComboBox>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
+#include <QTimer>
 
 // What the window's load, unload, "Quote It" and grid click do with the list, the interval and the user.
 class TestHandlers : public QObject {
     Q_OBJECT
     QTemporaryDir settingsFolder_;
+    std::unique_ptr<QuoteServer> server_;
     std::unique_ptr<WindowFixture> f_;
 
     // Adds an entry the way the user does: type, pick, press "Quote It".
@@ -27,10 +36,37 @@ class TestHandlers : public QObject {
         f_->create();
     }
 
+    QStringList codes() const {
+        QStringList shown;
+        for (int row = 1; row < f_->window->grdWatchList->Rows(); ++row)
+            shown << f_->window->grdWatchList->TextMatrix(row, 1);
+        return shown;
+    }
+
+    // A list file at path holding the codes, as a window saves it.
+    void writeList(const QString& path, const QStringList& codes) {
+        GridControl grid;
+        SetUpWatchListGrid(grid);
+        for (const QString& code : codes)
+            grid.AddItem(u'\t' + code);
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        SaveWatchList(grid, path);
+    }
+
+    static void setModified(const QString& path, const QDateTime& time) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(settingsFolder_.isValid());
         WindowFixture::UseTemporarySettings(settingsFolder_);
+        qputenv("TEMP", settingsFolder_.path().toLocal8Bit());
+        server_ = std::make_unique<QuoteServer>();
+        QVERIFY(server_->isRunning());
+        qputenv("PELLORY_QUOTE_HOST", server_->hostPort().toLatin1());
     }
     void init() {
         WriteInterval(QStringLiteral("0"));
@@ -40,6 +76,7 @@ private slots:
     }
     void cleanup() {
         f_.reset();
+        QLocale::setDefault(QLocale::c());
         modmain::frmWatchList = nullptr;
     }
 
@@ -95,6 +132,76 @@ private slots:
         QCOMPARE(grid.Rows(), 3);
     }
 
+    // Press, release, double-click, release on a delete picture, as the platform sends a double-click: the
+    // row under the pointer goes, the one that moved up into its place stays.
+    void doubleClickOnADeletePictureRemovesOneEntry() {
+        QVERIFY(f_->showActive());
+        for (const char* code : {"abc", "def", "ghi"})
+            addEntry(QString::fromLatin1(code), 0);
+        GridControl& grid = *f_->window->grdWatchList;
+        const QPoint picture = grid.visualRect(grid.model()->index(0, 0)).center();
+        QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, picture);
+        QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, picture);
+        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, picture);
+        QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, picture);
+        QCOMPARE(codes(), (QStringList{"DEF", "GHI"}));
+    }
+
+    // Delete on any cell removes its row; the focus stays at the row's place, so a second Delete removes
+    // the entry that moved up, and Space or Enter remove nothing.
+    void theDeleteKeyRemovesTheCurrentRow() {
+        QVERIFY(f_->showActive());
+        for (const char* code : {"abc", "def", "ghi", "jkl"})
+            addEntry(QString::fromLatin1(code), 0);
+        GridControl& grid = *f_->window->grdWatchList;
+        grid.setFocus();
+        grid.setCurrentIndex(grid.model()->index(1, 5));
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
+            QTest::keyClick(&grid, key);
+        QCOMPARE(codes(), (QStringList{"ABC", "DEF", "GHI", "JKL"}));
+
+        QTest::keyClick(&grid, Qt::Key_Delete);
+        QCOMPARE(codes(), (QStringList{"ABC", "GHI", "JKL"}));
+        QCOMPARE(grid.currentIndex().row(), 1);
+        QCOMPARE(grid.currentIndex().column(), 5);
+        QTest::keyClick(&grid, Qt::Key_Delete);
+        QCOMPARE(codes(), (QStringList{"ABC", "JKL"}));
+        QTest::keyClick(&grid, Qt::Key_Delete);
+        QCOMPARE(codes(), (QStringList{"ABC"}));
+        QCOMPARE(grid.currentIndex().row(), 0);
+    }
+
+    void enterInTheCodeBoxPressesQuoteIt() {
+        QVERIFY(f_->showActive());
+        f_->window->cmbExchange->setCurrentIndex(7);
+        f_->window->txtCode->setFocus();
+        QTest::keyClicks(f_->window->txtCode, QStringLiteral("abc"));
+        QTest::keyClick(f_->window->txtCode, Qt::Key_Return);
+        QCOMPARE(codes(), QStringList{"ABC.AX"});
+        QCOMPARE(f_->window->txtCode->text(), QString());
+
+        // With nothing typed, Enter tells the user, as the button does.
+        QTest::keyClick(f_->window->txtCode, Qt::Key_Enter);
+        QCOMPARE(f_->messages.size(), 1);
+        QCOMPARE(f_->messages[0].first, "Please enter a code to add to the watchlist.");
+    }
+
+    // The window's own timer, its minute made short, runs the refresh at every count of the interval and
+    // starts counting again after it.
+    void theTimerRunsTheRefresh() {
+        addEntry(QStringLiteral("abc"), 0);
+        GridControl& grid = *f_->window->grdWatchList;
+        grid.SetCell(GridControl::CellValue, 1, 2, QString());
+        server_->resetStats();
+        f_->window->tmrUpdate->setInterval(20);
+        f_->window->txtTime->setText(QStringLiteral("2"));
+        QTRY_VERIFY_WITH_TIMEOUT(server_->stats().value("gets") >= 2, 60000);
+        QVERIFY(f_->window->tmrUpdate->isActive());
+        QVERIFY(!grid.TextMatrix(1, 2).isEmpty());
+        f_->window->txtTime->setText(QStringLiteral("0"));
+        QVERIFY(!f_->window->tmrUpdate->isActive());
+    }
+
     void listAndIntervalSurviveARestart() {
         addEntry(QStringLiteral("abc"), 7);
         addEntry(QStringLiteral("xyz"), 36);
@@ -148,23 +255,86 @@ private slots:
         QCOMPARE(f_->window->cmbExchange->count(), 50);
     }
 
-    // When the list cannot be saved the window still closes, and the reference stays as the failed step left
-    // it.
-    void failedSaveStillCloses() {
+    // A usual place that cannot take the list, even for root: its folder is a plain file. The list goes to
+    // the data folder, the interval is still saved, the user is told where and why, and the next start loads
+    // that newer list.
+    void aFailedSaveKeepsTheListInTheDataFolder() {
         const QString blocked = f_->folder.filePath(QStringLiteral("not-a-folder"));
         QFile notAFolder(blocked);
         QVERIFY(notAFolder.open(QIODevice::WriteOnly));
         notAFolder.close();
+        const WatchListPlaces places{blocked + QStringLiteral("/watchlist.tvw"), f_->dataListFile()};
         f_->window.reset();
-        f_->window = std::make_unique<frmWatchList>(blocked + QStringLiteral("/watchlist.tvw"));
-        modmain::frmWatchList = f_->window.get();
-        f_->window->MsgBox = [](const QString&, MessageIcon) {};
-        QVERIFY(f_->showActive());
+        f_->create(places);
+        addEntry(QStringLiteral("abc"), 0);
         f_->window->txtTime->setText(QStringLiteral("9"));
         f_->window->close();
-        QVERIFY(!f_->window->isVisible());
-        QCOMPARE(ReadInterval(), QStringLiteral("0"));
-        QCOMPARE(modmain::frmWatchList, f_->window.get());
+
+        QCOMPARE(ReadInterval(), QStringLiteral("9"));
+        QCOMPARE(modmain::frmWatchList, nullptr);
+        QCOMPARE(f_->messages.size(), 1);
+        const QString message = f_->messages[0].first;
+        QVERIFY2(message.contains(f_->dataListFile()), qPrintable(message));
+        QVERIFY2(message.contains(places.file() + QStringLiteral(": ")), qPrintable(message));
+        QCOMPARE(f_->messages[0].second, MessageIcon::Warning);
+
+        f_->window.reset();
+        f_->create(places);
+        QCOMPARE(codes(), QStringList{"ABC"});
+    }
+
+    // Lists in both places: the newer is loaded, the saving goes to the usual place, and neither is deleted.
+    void theNewerOfTwoListsIsLoaded_data() {
+        QTest::addColumn<bool>("usualIsNewer");
+        QTest::addColumn<QStringList>("loaded");
+        QTest::newRow("the data folder's is newer") << false << QStringList{"SPARE"};
+        QTest::newRow("the usual one is newer") << true << QStringList{"USUAL"};
+    }
+    void theNewerOfTwoListsIsLoaded() {
+        QFETCH(bool, usualIsNewer);
+        QFETCH(QStringList, loaded);
+        f_->window->close();
+        f_->window.reset();
+        writeList(f_->listFile(), {"USUAL"});
+        writeList(f_->dataListFile(), {"SPARE"});
+        const QDateTime earlier = QDateTime::currentDateTime().addSecs(-3600);
+        setModified(usualIsNewer ? f_->dataListFile() : f_->listFile(), earlier);
+
+        f_->create();
+        QCOMPARE(codes(), loaded);
+        restart();
+        QCOMPARE(codes(), loaded);
+        QVERIFY(QFile::exists(f_->dataListFile()));
+        QVERIFY(QFile::exists(f_->listFile()));
+    }
+
+    // A saved interval reads back as the same number, in any locale, and the box shows it as it is stored;
+    // a comma written by an earlier version reads as a decimal point.
+    void theStoredIntervalUsesADecimalPoint_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("decimal point") << "2.5"
+                                       << "2.5";
+        QTest::newRow("earlier version's comma") << "2,5"
+                                                 << "2.5";
+        QTest::newRow("whole") << "5"
+                               << "5";
+    }
+    void theStoredIntervalUsesADecimalPoint() {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        f_->window->close();
+        f_->window.reset();
+        WriteInterval(stored);
+        f_->create();
+        QCOMPARE(f_->window->txtTime->text(), shown);
+        QCOMPARE(
+            f_->window->lblNextUpdate->text(),
+            QStringLiteral("Next update scheduled for %1 minutes").arg(QString(shown).replace(u'.', u',')));
+        restart();
+        QCOMPARE(ReadInterval(), shown);
+        QCOMPARE(f_->window->txtTime->text(), shown);
     }
 };
 

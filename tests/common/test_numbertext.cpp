@@ -72,6 +72,7 @@ private slots:
         QFETCH(double, value);
         QFETCH(QString, expected);
         QCOMPARE(NumberToText(value), expected);
+        QCOMPARE(NumberToInvariantText(value), expected);
     }
 
     void toTextUsesLocaleDecimalSeparator() {
@@ -79,6 +80,8 @@ private slots:
         QCOMPARE(NumberToText(2.5), QString("2,5"));
         QCOMPARE(NumberToText(1234.5), QString("1234,5"));
         QCOMPARE(NumberToText(1.5e-7), QString("1,5E-07"));
+        QCOMPARE(NumberToInvariantText(2.5), QString("2.5"));
+        QCOMPARE(NumberToInvariantText(1.5e-7), QString("1.5E-07"));
     }
 
     void wholeNumberText() {

@@ -74,7 +74,8 @@ private slots:
         SetNetworkTimeouts(std::chrono::milliseconds(2000), std::chrono::milliseconds(2000));
     }
     void init() {
-        window_ = std::make_unique<frmWatchList>(folder_.filePath("watchlist.tvw"));
+        const QString list = folder_.filePath("watchlist.tvw");
+        window_ = std::make_unique<frmWatchList>(WatchListPlaces{list, list});
         modmain::frmWatchList = window_.get();
         window_->MsgBox = [](const QString&, MessageIcon) {};
         window_->OpenPage = [](const QString&) {};

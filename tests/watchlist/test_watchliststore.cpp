@@ -83,9 +83,63 @@ private slots:
     }
 
     void theListFileOfThisRunIsChosenOnce() {
-        const QString file = WatchListFile();
+        const QString file = WatchListFiles().file();
         QCOMPARE(file, QDir(QCoreApplication::applicationDirPath()).filePath("watchlist.tvw"));
-        QCOMPARE(WatchListFile(), file);
+        QCOMPARE(WatchListFiles().file(), file);
+        QCOMPARE(WatchListFiles().other(),
+                 QDir(home_).filePath("data/Tavrune Software Pellory/watchlist.tvw"));
+    }
+
+    // An installed program keeps its list in the data folder even where it may write beside itself.
+    void anInstalledProgramKeepsItsListInTheDataFolder_data() {
+        QTest::addColumn<QString>("programDir");
+        QTest::addColumn<QString>("metainfo");
+        QTest::addColumn<bool>("installed");
+        const QString metainfo = "share/metainfo/net.tavrune.Pellory.metainfo.xml";
+        QTest::newRow("bin with the metainfo") << "bin" << metainfo << true;
+        QTest::newRow("bin without it") << "bin"
+                                        << "" << false;
+        QTest::newRow("another application's metainfo")
+            << "bin"
+            << "share/metainfo/org.example.Other.metainfo.xml" << false;
+        QTest::newRow("a folder not named bin") << "build" << metainfo << false;
+    }
+    void anInstalledProgramKeepsItsListInTheDataFolder() {
+        QFETCH(QString, programDir);
+        QFETCH(QString, metainfo);
+        QFETCH(bool, installed);
+        const QDir prefix(work_->path());
+        QVERIFY(prefix.mkpath(programDir));
+        if (!metainfo.isEmpty()) {
+            QVERIFY(prefix.mkpath(QFileInfo(metainfo).path()));
+            writeAll(prefix.filePath(metainfo), "<component/>");
+        }
+        const QString program = prefix.filePath(programDir);
+        const QString data = prefix.filePath("data");
+        QCOMPARE(IsInstalledProgram(program), installed);
+        const WatchListPlaces places = ChooseWatchListPlaces(program, data);
+        QCOMPARE(places.besideProgram, QDir(program).filePath("watchlist.tvw"));
+        QCOMPARE(places.inDataFolder, QDir(data).filePath("watchlist.tvw"));
+        QCOMPARE(places.file(), installed ? places.inDataFolder : places.besideProgram);
+        QCOMPARE(places.other(), installed ? places.besideProgram : places.inDataFolder);
+    }
+
+    // Neither place takes the list: the failure names both, and nothing is left half-written.
+    void aSaveNeitherPlaceTakesThrows() {
+        GridControl grid;
+        SetUpWatchListGrid(grid);
+        grid.AddItem("\tIBM");
+        writeAll(work_->filePath("file"), "x");
+        const WatchListPlaces places{work_->filePath("file/a/watchlist.tvw"),
+                                     work_->filePath("file/b/watchlist.tvw")};
+        try {
+            SaveWatchList(grid, places);
+            QFAIL("the save went through");
+        } catch (const FileError& failure) {
+            const QString reason = QString::fromStdString(failure.what());
+            QVERIFY2(reason.contains(places.besideProgram + ": "), qPrintable(reason));
+            QVERIFY2(reason.contains(places.inDataFolder + ": "), qPrintable(reason));
+        }
     }
 
     void withoutAFileTheListStartsEmpty() {
@@ -186,16 +240,27 @@ private slots:
 
     void theIntervalIsStoredAsText_data() {
         QTest::addColumn<QString>("minutes");
-        QTest::newRow("whole") << "5";
-        QTest::newRow("decimal") << "2.5";
-        QTest::newRow("zero") << "0";
-        QTest::newRow("comma") << "2,5";
-        QTest::newRow("empty") << "";
+        QTest::addColumn<QString>("read");
+        QTest::newRow("whole") << "5"
+                               << "5";
+        QTest::newRow("decimal") << "2.5"
+                                 << "2.5";
+        QTest::newRow("zero") << "0"
+                              << "0";
+        QTest::newRow("an earlier version's decimal comma") << "2,5"
+                                                            << "2.5";
+        QTest::newRow("comma and exponent") << "-1,5E+15"
+                                            << "-1.5E+15";
+        QTest::newRow("a comma that is no decimal comma") << "1,2,3"
+                                                          << "1,2,3";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void theIntervalIsStoredAsText() {
         QFETCH(QString, minutes);
+        QFETCH(QString, read);
         WriteInterval(minutes);
-        QCOMPARE(ReadInterval(), minutes);
+        QCOMPARE(ReadInterval(), read);
         // Written through to the user's settings file at once, under the organisation's name alone.
         const QByteArray written = readAll(QDir(home_).filePath("config/Tavrune Software Pellory.conf"));
         QVERIFY2(written.contains("[Settings]\nminTillUpdate="), written.constData());
