@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -104,8 +105,15 @@ void WriteGridFile(const QString& fileName, const GridRows& rows, int columns) {
         for (int column = 0; column < columns; ++column)
             appendCell(out, row[column].value);
     }
+    // Unbuffered, so a write the disk takes only in part is seen here and the file is never committed.
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) {
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    for (qint64 done = 0; written && done < out.size();) {
+        const qint64 step = file.write(out.constData() + done, out.size() - done);
+        written = step > 0;
+        done += std::max<qint64>(step, 0);
+    }
+    if (!written || !file.commit()) {
         const QString reason = file.errorString().isEmpty()
                                    ? QStringLiteral("the file could not be written in full")
                                    : file.errorString();

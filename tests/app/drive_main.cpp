@@ -1,7 +1,8 @@
 // Runs the program's start-up procedure and plays the steps named on the command line through the window's
 // widgets once the event loop runs. Writes what it was asked to report to standard output. Exits with Main's
 // status; 99 when the unload left the window reference set, 98 when the window showed again after it was
-// unloaded, 97 when a step could not be played.
+// unloaded, 97 when a step could not be played. Every message box the window shows is answered at once and
+// printed as "message=TEXT", its line breaks as spaces.
 //
 // Steps:
 //   report                  prints the window's state as key=value lines
@@ -164,6 +165,10 @@ int main(int argc, char* argv[]) {
             QCoreApplication::exit(StepFailed);
             return;
         }
+        window->MsgBox = [](const QString& text, MessageIcon) {
+            print("message", QString(text).replace(u'\n', u' '));
+            std::fflush(stdout);
+        };
         window->installEventFilter(&watch);
         QObject::connect(window, &frmWatchList::Unloaded, &watch, [&] { watch.unloaded = true; });
         for (const QString& step : steps) {

@@ -1,14 +1,19 @@
 #include "ProgramCopy.h"
 #include "QuoteServer.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QSettings>
 #include <QTest>
+#include <csignal>
+#include <sys/resource.h>
 
 // The whole program, one process per start, driven through its widgets against the quote server.
 class TestEndToEnd : public QObject {
     Q_OBJECT
     std::unique_ptr<ProgramCopy> copy_;
+    // A German locale compiled for these runs alone (LOCPATH), so the C library writes decimal commas too.
+    QTemporaryDir locales_;
 
     struct Run {
         int exitCode = -1;
@@ -16,12 +21,25 @@ class TestEndToEnd : public QObject {
     };
 
     // Starts the program copy with the steps against the quote service at host, and waits for it to end.
-    Run start(const QString& host, const QStringList& steps) {
+    // Extra variables are added to the environment; a file size limit above 0 applies to the program's
+    // writes.
+    Run start(const QString& host, const QStringList& steps, const QMap<QString, QString>& extra = {},
+              rlim_t fileSizeLimit = 0) {
         QProcessEnvironment environment = copy_->environment();
         environment.insert("PELLORY_QUOTE_HOST", host);
         environment.insert("TEMP", copy_->folder.path());
+        for (auto variable = extra.begin(); variable != extra.end(); ++variable)
+            environment.insert(variable.key(), variable.value());
         QProcess process;
         process.setProcessEnvironment(environment);
+        if (fileSizeLimit > 0) {
+            // A write past the limit fails with "File too large" rather than ending the program.
+            process.setChildProcessModifier([fileSizeLimit] {
+                std::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{fileSizeLimit, fileSizeLimit};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            });
+        }
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(copy_->program, steps);
         Run run;
@@ -44,12 +62,32 @@ class TestEndToEnd : public QObject {
 
     QString listFile() const { return copy_->folder.filePath("watchlist.tvw"); }
 
+    void storeInterval(const QString& text) const {
+        QSettings settings(copy_->folder.filePath("config/Tavrune Software Pellory.conf"),
+                           QSettings::IniFormat);
+        settings.setValue("Settings/minTillUpdate", text);
+    }
+
+    static QByteArray readAll(const QString& fileName) {
+        QFile file(fileName);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     static QStringList threeCodes() {
         return {"add:abc:Australian Stock Exchange (ASX)", "add:def:NASDAQ Stock Exchange (NAS)",
                 "add:ghi:Toronto Stock Exchange (TOR)"};
     }
 
 private slots:
+    void initTestCase() {
+        QVERIFY(locales_.isValid());
+        QProcess localedef;
+        localedef.start("localedef", {"-i", "de_DE", "-f", "UTF-8", locales_.filePath("de_DE.UTF-8")});
+        QVERIFY(localedef.waitForFinished(120000));
+        QVERIFY2(QFileInfo::exists(locales_.filePath("de_DE.UTF-8/LC_NUMERIC")),
+                 localedef.readAllStandardError().constData());
+    }
+
     void init() {
         copy_ = std::make_unique<ProgramCopy>();
         QVERIFY(copy_->make(QStringLiteral(DRIVE_MAIN)));
@@ -108,6 +146,52 @@ private slots:
         QCOMPARE(after.exitCode, 0);
         QCOMPARE(after.report.mid(0, 4),
                  (QStringList{"rows=4", "row1=ABC.AX picture", "row2=DEF picture", "row3=GHI.TO picture"}));
+    }
+
+    // Under a comma-decimal locale the box shows the stored text as it is, the caption the locale's form,
+    // and the stored number does not drift from start to start; an earlier version's "2,5" reads as 2.5.
+    void theIntervalSurvivesRestartsInACommaLocale_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("decimal point") << "2.5";
+        QTest::newRow("earlier version's comma") << "2,5";
+    }
+    void theIntervalSurvivesRestartsInACommaLocale() {
+        QFETCH(QString, stored);
+        storeInterval(stored);
+        const QMap<QString, QString> german{
+            {"LANG", "de_DE.UTF-8"}, {"LC_ALL", ""}, {"LC_NUMERIC", ""}, {"LOCPATH", locales_.path()}};
+        for (int restart = 0; restart < 2; ++restart) {
+            const Run run = start(QStringLiteral("127.0.0.1:1"), {"report", "close"}, german);
+            QCOMPARE(run.exitCode, 0);
+            QCOMPARE(run.report, (QStringList{"rows=1", "txtTime=2.5",
+                                              "lblNextUpdate=Next update scheduled for 2,5 minutes"}));
+            QCOMPARE(savedInterval(), "2.5");
+        }
+    }
+
+    // A list write that fails part-way, under a file size limit that even root meets: the list saved before
+    // stays whole, no half-written file is left in either place, the interval is saved and the user is told
+    // where and why.
+    void aListWriteThatFailsPartWayLosesNothing() {
+        const QuoteServer server;
+        QVERIFY(server.isRunning());
+        QCOMPARE(start(server.hostPort(), threeCodes() + QStringList{"close"}).exitCode, 0);
+        const QByteArray saved = readAll(listFile());
+        QVERIFY(saved.size() > 200);
+
+        const Run limited = start(server.hostPort(), {"update", "interval:7", "close"}, {}, saved.size() / 2);
+        QCOMPARE(limited.exitCode, 0);
+        QCOMPARE(limited.report.size(), 1);
+        const QString message = limited.report[0];
+        QVERIFY2(message.startsWith("message=") && message.contains(listFile() + ": File too large"),
+                 qPrintable(message));
+        QVERIFY2(message.contains("/data/Tavrune Software Pellory/watchlist.tvw: "), qPrintable(message));
+        QCOMPARE(savedInterval(), "7");
+        QCOMPARE(readAll(listFile()), saved);
+        const QStringList lists =
+            QDir(copy_->folder.path()).entryList({"watchlist.tvw*"}, QDir::AllEntries | QDir::Hidden);
+        QCOMPARE(lists, QStringList{"watchlist.tvw"});
+        QVERIFY(!QFileInfo::exists(copy_->folder.filePath("data/Tavrune Software Pellory/watchlist.tvw")));
     }
 };
 
