@@ -226,7 +226,8 @@ void GridControl::LoadGrid(const QString& fileName) {
 
 void GridControl::keyPressEvent(QKeyEvent* event) {
     // Delete acts on the row as a click on its delete picture does, from whichever cell has the focus.
-    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && currentIndex().isValid()) {
+    const bool plainKey = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (event->key() == Qt::Key_Delete && plainKey && currentIndex().isValid()) {
         actOn(model_->index(currentIndex().row(), 0));
         event->accept();
         return;
