@@ -7,6 +7,7 @@
 #include "IntervalSetting.h"
 #include "Links.h"
 #include "NumberText.h"
+#include "QuoteRequest.h"
 #include "TabControl.h"
 #include "UpdateScheduler.h"
 #include "WatchListGrid.h"
@@ -36,6 +37,8 @@ void frmWatchList::Form_Load() {
 }
 
 void frmWatchList::Form_Unload() {
+    // A request waiting on a silent service would hold the closing program until it gives up.
+    CancelQuoteRequests();
     try {
         SaveWatchList(*grdWatchList, listFile_);
         WriteInterval(NumberToText(NumberFromText(txtTime->text())));
