@@ -7,6 +7,8 @@
 namespace {
 
 constexpr qsizetype ShownLength = 80;
+// Symbol, last, date, time, change, open, high, low, volume: a shorter line leaves prices unfilled.
+constexpr qsizetype QuoteFields = 9;
 
 QStringView unquoted(QStringView field) {
     field = field.trimmed();
@@ -33,6 +35,8 @@ std::optional<QString> WhyNotAQuote(const QString& symbol, const QString& reply)
         return answered;
     if (!startsWithNumber(fields[1]))
         return QStringLiteral("the quote service has no price for it: \"%1\"").arg(shown);
+    if (fields.size() < QuoteFields)
+        return QStringLiteral("the quote service sent an incomplete quote: \"%1\"").arg(shown);
     return std::nullopt;
 }
 
