@@ -116,13 +116,15 @@ std::int64_t rangeStart(const QByteArray& rawHeaders) {
     return ok ? start : -1;
 }
 
-// The resource's length that a refused range names ("bytes */N"), or -1.
+// The resource's length that a refused range names ("bytes */N"; some servers put a range before the "/"),
+// or -1.
 std::int64_t unsatisfiedRangeTotal(const QByteArray& rawHeaders) {
     const QByteArray value = contentRange(rawHeaders);
-    if (!value.startsWith("bytes */"))
+    const qsizetype slash = value.lastIndexOf('/');
+    if (!value.startsWith("bytes ") || slash < 0)
         return -1;
     bool ok = false;
-    const std::int64_t total = value.mid(8).toLongLong(&ok);
+    const std::int64_t total = value.mid(slash + 1).toLongLong(&ok);
     return ok ? total : -1;
 }
 

@@ -291,7 +291,8 @@ private slots:
         EventLog log(d);
         d.StartDownload();
         QCOMPARE(layer.calls, QStringList({"InternetOpen(null, 0, null, null, 0)",
-                                           "InternetOpenUrl(0, \"" + Url + "\", null, 0, 0x20000000, 0)"}));
+                                           "InternetOpenUrl(0, \"" + Url + "\", null, 0, 0x20000000, 0)",
+                                           "InternetGetLastResponseInfo(256)"}));
         QCOMPARE(log.events, QStringList{"error Could not find Url"});
     }
 
@@ -305,6 +306,7 @@ private slots:
         QStringList expected = {"InternetOpen(null, 0, null, null, 0)"};
         expected += InformationCalls;
         expected += QStringList{"InternetOpenUrl(1, \"" + Url + "\", null, 0, 0x20000000, 0)",
+                                "HttpQueryInfo(4, 22, 1024, 0, filled)",
                                 "InternetReadFile(4, 2048)", "InternetReadFile(4, 2048)",
                                 "InternetCloseHandle(4)", "InternetCloseHandle(1)"};
         QCOMPARE(layer.calls, expected);
@@ -312,12 +314,15 @@ private slots:
         QVERIFY(layer.open.isEmpty());
         QCOMPARE(d.DataReturn(), QString("hello"));
         QCOMPARE(d.FileSize(), 5);
+        QCOMPARE(d.StatusLine(), "HTTP/1.1 200 OK");
+        QCOMPARE(d.TransportError(), QString());
 
         // A second transfer opens a new session and skips the information request.
         layer.calls.clear();
         d.StartDownload();
         QCOMPARE(layer.calls, QStringList({"InternetOpen(null, 0, null, null, 0)",
                                            "InternetOpenUrl(5, \"" + Url + "\", null, 0, 0x20000000, 0)",
+                                           "HttpQueryInfo(6, 22, 1024, 0, filled)",
                                            "InternetReadFile(6, 2048)", "InternetReadFile(6, 2048)",
                                            "InternetCloseHandle(6)", "InternetCloseHandle(5)"}));
 
