@@ -15,8 +15,9 @@ class TestEndToEnd : public QObject {
         QStringList report; // the key=value lines the steps printed
     };
 
-    // Starts the program copy with the steps against the quote service at host, and waits for it to end.
-    Run start(const QString& host, const QStringList& steps) {
+    // Starts the program copy with the steps against the quote service at host, and waits for it to end, at
+    // most ceilingMs.
+    Run start(const QString& host, const QStringList& steps, int ceilingMs = 180000) {
         QProcessEnvironment environment = copy_->environment();
         environment.insert("PELLORY_QUOTE_HOST", host);
         environment.insert("TEMP", copy_->folder.path());
@@ -25,7 +26,7 @@ class TestEndToEnd : public QObject {
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(copy_->program, steps);
         Run run;
-        if (!process.waitForFinished(180000)) {
+        if (!process.waitForFinished(ceilingMs)) {
             process.kill();
             process.waitForFinished(10000);
             return run;
@@ -76,8 +77,8 @@ private slots:
                               "txtTime=5", "lblNextUpdate=Next update scheduled for 5 minutes"}));
     }
 
-    // Closing the window while a refresh waits on a silent service ends the program at once it gives up,
-    // with the list and the interval saved and the window never back on screen.
+    // Closing the window while a refresh waits on a silent service ends the program without waiting for the
+    // request to give up, with the list and the interval saved and the window never back on screen.
     void closedWhileARefreshWaits_data() {
         QTest::addColumn<QString>("step");
         QTest::addColumn<int>("requestsWaiting"); // one per refresh under way when the window closed
@@ -97,7 +98,8 @@ private slots:
 
         const QuoteServer silent({"--delay", "3600000"});
         QVERIFY(silent.isRunning());
-        const Run closed = start(silent.hostPort(), {"interval:9", step});
+        // Each waiting request would hold the program 25 s; the whole run has well under that.
+        const Run closed = start(silent.hostPort(), {"interval:9", step}, 15000);
         QCOMPARE(closed.exitCode, 0);
         QCOMPARE(silent.stats().value("requests"), requestsWaiting);
         // The unload saves the list before the interval, so the new interval says both were written.
