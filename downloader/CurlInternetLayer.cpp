@@ -316,8 +316,8 @@ bool CurlInternetLayer::exchange(Node& node, const TransferRequest& request) {
         CurlDriver::instance().stop(*node.transfer);
         node.transfer->markClosed();
     }
-    const auto transfer = std::make_shared<CurlTransfer>(node.session, request,
-                                                         node.session.connectTimeout.value_or(connectTimeout_));
+    const auto transfer = std::make_shared<CurlTransfer>(
+        node.session, request, node.session.connectTimeout.value_or(connectTimeout_));
     node.transfer = transfer;
     node.position = 0;
     node.readAny = false;
@@ -492,14 +492,16 @@ std::int32_t CurlInternetLayer::InternetSetFilePointer(InternetHandle file, std:
         }
         if (status == 206) {
             if (rangeStart(node->transfer->rawHeaders()) != target) {
-                fail(ERROR_INTERNET_CONNECTION_ABORTED, "The server sent another part than the one asked for");
+                fail(ERROR_INTERNET_CONNECTION_ABORTED,
+                     "The server sent another part than the one asked for");
                 return -1;
             }
             node->position = target;
             return std::int32_t(target);
         }
         if (status != 200) {
-            fail(ERROR_INTERNET_CONNECTION_ABORTED, "The server refused the range: " + node->transfer->rawHeaders().split('\r').first());
+            fail(ERROR_INTERNET_CONNECTION_ABORTED,
+                 "The server refused the range: " + node->transfer->rawHeaders().split('\r').first());
             return -1;
         }
     }

@@ -119,8 +119,9 @@ QuoteResult GetQuote(const QString& symbol, QuoteAllowance allowance) {
         result.reason = QStringLiteral("the request failed: ") +
                         (failure.isEmpty() ? QStringLiteral("it was cancelled") : FirstLineOf(failure));
     } else if (!isSuccess(statusLine)) {
-        result.reason = statusLine.isEmpty() ? QStringLiteral("the quote service sent no status")
-                                             : QStringLiteral("the quote service answered ") + statusOf(statusLine);
+        result.reason = statusLine.isEmpty()
+                            ? QStringLiteral("the quote service sent no status")
+                            : QStringLiteral("the quote service answered ") + statusOf(statusLine);
     } else if (const std::optional<QString> why = WhyNotAQuote(symbol, reply)) {
         result.reason = *why;
     } else {

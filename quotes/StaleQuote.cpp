@@ -27,7 +27,8 @@ QString StaleNote(const QString& reason, const QDateTime& at, const QDateTime& l
         return QStringLiteral("No quote at %1: %2. Prices from %3.")
             .arg(timeText(at, at), reason, timeText(lastGood, at));
     if (hasPrices)
-        return QStringLiteral("No quote at %1: %2. Prices from the saved list.").arg(timeText(at, at), reason);
+        return QStringLiteral("No quote at %1: %2. Prices from the saved list.")
+            .arg(timeText(at, at), reason);
     return QStringLiteral("No quote yet: %1.").arg(reason);
 }
 

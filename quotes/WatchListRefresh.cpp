@@ -134,5 +134,6 @@ void RefreshWatchList(RefreshTarget target) {
         failed == 0 ? QString() : QStringLiteral("%1 of %2 codes not updated").arg(failed).arg(asked);
     target.bar->setToolTip(note);
     if (!note.isEmpty())
-        target.bar->setAccessibleDescription(target.bar->accessibleDescription() + QStringLiteral(". ") + note);
+        target.bar->setAccessibleDescription(target.bar->accessibleDescription() + QStringLiteral(". ") +
+                                             note);
 }

@@ -15,8 +15,8 @@ void answer(const httplib::Request& request, httplib::Response& response) {
     const QList<QByteArray> parts = path.split('/');
     if (parts.size() == 4 && parts[1] == "moved" && parts[3].toInt() > 0) {
         response.status = parts[2].toInt();
-        response.set_header("Location", "/moved/" + parts[2].toStdString() + "/" +
-                                            std::to_string(parts[3].toInt() - 1));
+        response.set_header("Location",
+                            "/moved/" + parts[2].toStdString() + "/" + std::to_string(parts[3].toInt() - 1));
         return;
     }
     if (parts.size() == 3 && parts[1] == "moved-to") {

@@ -52,7 +52,8 @@ public:
                           std::uint32_t* bytesRead) override;
     bool InternetSetOption(InternetHandle session, std::uint32_t option, const void* buffer,
                            std::uint32_t bufferLength) override;
-    bool InternetGetLastResponseInfo(std::uint32_t* error, char* buffer, std::uint32_t* bufferLength) override;
+    bool InternetGetLastResponseInfo(std::uint32_t* error, char* buffer,
+                                     std::uint32_t* bufferLength) override;
     bool InternetCloseHandle(InternetHandle handle) override;
 
 private:

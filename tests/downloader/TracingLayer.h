@@ -66,7 +66,8 @@ public:
         return trace("InternetSetOption", [&] { return target_.InternetSetOption(a, b, c, d); });
     }
     bool InternetGetLastResponseInfo(std::uint32_t* a, char* b, std::uint32_t* c) override {
-        return trace("InternetGetLastResponseInfo", [&] { return target_.InternetGetLastResponseInfo(a, b, c); });
+        return trace("InternetGetLastResponseInfo",
+                     [&] { return target_.InternetGetLastResponseInfo(a, b, c); });
     }
     bool InternetCloseHandle(InternetHandle a) override {
         return trace("InternetCloseHandle", [&] { return target_.InternetCloseHandle(a); });

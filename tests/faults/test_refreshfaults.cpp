@@ -154,8 +154,9 @@ private slots:
         QTest::newRow("error page with commas, 404") << "COMMAS"
                                                      << "the quote service answered 404 Not Found.";
         // At most 80 characters of it.
-        QTest::newRow("error page with commas, 200") << "PAGE200"
-                                                     << "the quote service answered \"" + CommaPage.left(80) + "\".";
+        QTest::newRow("error page with commas, 200")
+            << "PAGE200"
+            << "the quote service answered \"" + CommaPage.left(80) + "\".";
         QTest::newRow("another symbol") << "OTHER"
                                         << "the quote service answered \"" + OtherSymbol + "\".";
         QTest::newRow("no price") << "NOPRICE"

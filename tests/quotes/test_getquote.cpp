@@ -142,9 +142,11 @@ private slots:
         QTest::addColumn<bool>("reachable");
         QTest::addColumn<QString>("reason");
         QTest::addColumn<bool>("serviceDown");
-        QTest::newRow("short reply") << "SHORT" << true << "the quote service sent an incomplete quote: \"\"SHORT\",1,2\""
+        QTest::newRow("short reply") << "SHORT" << true
+                                     << "the quote service sent an incomplete quote: \"\"SHORT\",1,2\""
                                      << false;
-        QTest::newRow("not found") << "MISSING" << true << "the quote service answered 404 File Not Found" << false;
+        QTest::newRow("not found") << "MISSING" << true << "the quote service answered 404 File Not Found"
+                                   << false;
         QTest::newRow("no connection") << "XYZ.AX" << false << "the request failed: " << true;
     }
     void failedQuoteIsEmpty() {
