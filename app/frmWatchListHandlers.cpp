@@ -8,6 +8,7 @@
 #include "IntervalSetting.h"
 #include "Links.h"
 #include "NumberText.h"
+#include "QuoteRequest.h"
 #include "TabControl.h"
 #include "UpdateScheduler.h"
 #include "WatchListGrid.h"
@@ -37,6 +38,8 @@ void frmWatchList::Form_Load() {
 }
 
 void frmWatchList::Form_Unload() {
+    // A request waiting on a silent service would hold the closing program until it gives up.
+    CancelQuoteRequests();
     try {
         saveList();
         // Stored with "." in every locale, so it reads back as the same number wherever it is read.

@@ -81,7 +81,11 @@ std::optional<bool> CurlDriver::step(CurlTransfer& transfer, const std::function
         return false;
     if (transfer.stalled(CurlTransfer::Clock::now(), stall)) {
         stop(transfer);
-        transfer.finish(CURLE_OPERATION_TIMEDOUT);
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(CurlTransfer::Clock::now() -
+                                                                                  transfer.started());
+        transfer.finish(CURLE_OPERATION_TIMEDOUT, "Operation timed out after " +
+                                                      QByteArray::number(qint64(waited.count())) +
+                                                      " milliseconds with no answer");
         return false;
     }
     return std::nullopt;

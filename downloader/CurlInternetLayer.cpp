@@ -4,6 +4,7 @@
 #include "CurlTransfer.h"
 
 #include <QByteArray>
+#include <QUrl>
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -96,20 +97,67 @@ void askPastCaches(QList<QByteArray>& headers) {
     headers.append("Pragma: no-cache");
 }
 
+// The value of the Content-Range header, or empty.
+QByteArray contentRange(const QByteArray& rawHeaders) {
+    for (const QByteArray& line : rawHeaders.split('\n')) {
+        if (line.toLower().startsWith("content-range:"))
+            return line.mid(qsizetype(std::strlen("content-range:"))).trimmed();
+    }
+    return {};
+}
+
 // The first byte position of a partial response, or -1.
 std::int64_t rangeStart(const QByteArray& rawHeaders) {
-    for (const QByteArray& line : rawHeaders.split('\n')) {
-        if (!line.toLower().startsWith("content-range:"))
-            continue;
-        const QByteArray value = line.mid(qsizetype(std::strlen("content-range:"))).trimmed();
-        if (!value.startsWith("bytes "))
-            return -1;
-        bool ok = false;
-        const std::int64_t start = value.mid(6, value.indexOf('-') - 6).toLongLong(&ok);
-        return ok ? start : -1;
-    }
-    return -1;
+    const QByteArray value = contentRange(rawHeaders);
+    if (!value.startsWith("bytes "))
+        return -1;
+    bool ok = false;
+    const std::int64_t start = value.mid(6, value.indexOf('-') - 6).toLongLong(&ok);
+    return ok ? start : -1;
 }
+
+// The resource's length that a refused range names ("bytes */N"; some servers put a range before the "/"),
+// or -1.
+std::int64_t unsatisfiedRangeTotal(const QByteArray& rawHeaders) {
+    const QByteArray value = contentRange(rawHeaders);
+    const qsizetype slash = value.lastIndexOf('/');
+    if (!value.startsWith("bytes ") || slash < 0)
+        return -1;
+    bool ok = false;
+    const std::int64_t total = value.mid(slash + 1).toLongLong(&ok);
+    return ok ? total : -1;
+}
+
+// A redirect keeps the credentials only on the server they were given for.
+bool sameServer(const QByteArray& from, const QByteArray& to) {
+    const QUrl a(QString::fromLatin1(from));
+    const QUrl b(QString::fromLatin1(to));
+    return a.scheme() == b.scheme() && a.host() == b.host() && a.port(80) == b.port(80);
+}
+
+bool isWebAddress(const QByteArray& url) {
+    const QByteArray lower = url.toLower();
+    return lower.startsWith("http://") || lower.startsWith("https://");
+}
+
+std::uint32_t errorOf(CURLcode result) {
+    switch (result) {
+    case CURLE_OPERATION_TIMEDOUT:
+        return ERROR_INTERNET_TIMEOUT;
+    case CURLE_COULDNT_CONNECT:
+        return ERROR_INTERNET_CANNOT_CONNECT;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return ERROR_INTERNET_NAME_NOT_RESOLVED;
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return ERROR_INTERNET_INVALID_URL;
+    default:
+        return ERROR_INTERNET_CONNECTION_ABORTED;
+    }
+}
+
+constexpr int MaxRedirects = 5;
 
 CurlInternetLayer& defaultLayer() {
     static CurlInternetLayer layer;
@@ -130,6 +178,7 @@ struct CurlInternetLayer::Node {
     std::shared_ptr<CurlTransfer> transfer;
     std::int64_t position = 0;
     bool readAny = false;
+    bool atEnd = false; // moved to the resource's end: reads give nothing more
     bool closed = false;
 };
 
@@ -248,34 +297,70 @@ InternetHandle CurlInternetLayer::HttpOpenRequest(InternetHandle connection, con
     return add(std::move(node));
 }
 
-bool CurlInternetLayer::startExchange(Node& node) {
+bool CurlInternetLayer::fail(std::uint32_t error, const QByteArray& text) {
+    lastError_ = error;
+    lastErrorText_ = text;
+    return false;
+}
+
+bool CurlInternetLayer::failTransfer(const CurlTransfer& transfer) {
+    if (transfer.closed())
+        return fail(ERROR_INTERNET_OPERATION_CANCELLED, "The request was cancelled");
+    if (!transfer.ended())
+        return fail(ERROR_INTERNET_CONNECTION_ABORTED, "The request ended without an answer");
+    return fail(errorOf(transfer.result()), transfer.errorText());
+}
+
+bool CurlInternetLayer::exchange(Node& node, const TransferRequest& request) {
     if (node.transfer) {
         CurlDriver::instance().stop(*node.transfer);
         node.transfer->markClosed();
     }
-    const auto transfer = std::make_shared<CurlTransfer>(node.session, node.request, connectTimeout_);
+    const auto transfer = std::make_shared<CurlTransfer>(
+        node.session, request, node.session.connectTimeout.value_or(connectTimeout_));
     node.transfer = transfer;
     node.position = 0;
     node.readAny = false;
+    node.atEnd = false;
     CurlDriver& driver = CurlDriver::instance();
     if (!driver.start(*transfer)) {
         transfer->finish(CURLE_FAILED_INIT);
-        return false;
+        return failTransfer(*transfer);
     }
     driver.waitUntil(
-        *transfer, [&] { return transfer->headersComplete(); }, stallTimeout_);
-    return transfer->headersComplete() && !transfer->closed();
+        *transfer, [&] { return transfer->headersComplete(); },
+        node.session.stallTimeout.value_or(stallTimeout_));
+    if (!transfer->headersComplete() || transfer->closed())
+        return failTransfer(*transfer);
+    return true;
+}
+
+bool CurlInternetLayer::startExchange(Node& node) {
+    // Like the platform's HTTP layer: a moved resource is followed a few hops, on the web's own schemes only.
+    TransferRequest request = node.request;
+    for (int hop = 0;; ++hop) {
+        if (!exchange(node, request))
+            return false;
+        const std::optional<QByteArray> target = node.transfer->redirectTarget();
+        if (!target || hop == MaxRedirects || !isWebAddress(*target) || !isPlainText(*target))
+            return true;
+        if (!sameServer(request.url, *target)) {
+            request.userName.reset();
+            request.password.reset();
+        }
+        request.url = *target;
+    }
 }
 
 bool CurlInternetLayer::HttpSendRequest(InternetHandle request, const char* headers,
                                         std::uint32_t headersLength, const void*,
                                         std::uint32_t optionalLength) {
     const auto node = find(request, RequestKind);
-    if (!node || !node->requestValid || optionalLength != 0)
-        return false;
+    if (!node)
+        return fail(ERROR_INVALID_HANDLE, "The request is not open");
     const QList<QByteArray> extra = headerLines(headers, headersLength);
-    if (hasLineBreak(extra))
-        return false;
+    if (!node->requestValid || optionalLength != 0 || hasLineBreak(extra))
+        return fail(ERROR_INTERNET_INVALID_URL, "The request cannot be sent as given");
     const TransferRequest plain = node->request;
     node->request.headers += extra;
     const bool sent = startExchange(*node);
@@ -310,16 +395,24 @@ InternetHandle CurlInternetLayer::InternetOpenUrl(InternetHandle session, const 
                                                   const char* headers, std::uint32_t headersLength,
                                                   std::uint32_t flags, std::uintptr_t) {
     const auto parent = find(session, SessionKind);
-    if (!parent || !url || !isPlainText(QByteArray(url)))
+    if (!parent) {
+        fail(ERROR_INVALID_HANDLE, "No session is open");
         return 0;
+    }
+    if (!url || !isPlainText(QByteArray(url))) {
+        fail(ERROR_INTERNET_INVALID_URL, "The address is not valid");
+        return 0;
+    }
     auto node = std::make_shared<Node>();
     node->kind = UrlKind;
     node->parent = session;
     node->session = parent->session;
     node->request.url = QByteArray(url);
     node->request.headers = headerLines(headers, headersLength);
-    if (hasLineBreak(node->request.headers))
+    if (hasLineBreak(node->request.headers)) {
+        fail(ERROR_INTERNET_INVALID_URL, "The request cannot be sent as given");
         return 0;
+    }
     if (flags & INTERNET_FLAG_RELOAD)
         askPastCaches(node->request.headers);
     // Registered before the wait, so closing the session from a pump also ends this request.
@@ -334,24 +427,27 @@ InternetHandle CurlInternetLayer::InternetOpenUrl(InternetHandle session, const 
 bool CurlInternetLayer::readBody(Node& node, char* out, std::uint32_t wanted, std::uint32_t* got) {
     *got = 0;
     const std::shared_ptr<CurlTransfer> transfer = node.transfer;
-    if (!transfer || transfer->closed())
-        return false;
-    if (wanted == 0)
+    if (!transfer)
+        return fail(ERROR_INVALID_HANDLE, "Nothing was requested");
+    if (transfer->closed())
+        return failTransfer(*transfer);
+    if (wanted == 0 || node.atEnd)
         return true;
     // A read fills the whole buffer unless the body ends, as the platform's does; never more than the
     // transfer buffers before it pauses.
     const qsizetype enough = std::min<qsizetype>(wanted, CurlTransfer::BufferLimit);
     CurlDriver::instance().waitUntil(
-        *transfer, [&] { return transfer->buffered() >= enough || transfer->ended(); }, stallTimeout_);
+        *transfer, [&] { return transfer->buffered() >= enough || transfer->ended(); },
+        node.session.stallTimeout.value_or(stallTimeout_));
     if (transfer->closed())
-        return false;
+        return failTransfer(*transfer);
     const qsizetype taken = transfer->take(out, wanted);
     if (taken > 0) {
         *got = std::uint32_t(taken);
         node.position += taken;
         return true;
     }
-    return transfer->succeeded();
+    return transfer->succeeded() || failTransfer(*transfer);
 }
 
 bool CurlInternetLayer::skipTo(Node& node, std::int64_t target) {
@@ -387,14 +483,27 @@ std::int32_t CurlInternetLayer::InternetSetFilePointer(InternetHandle file, std:
         if (!started)
             return -1;
         const int status = node->transfer->status();
+        if (status == 416 && unsatisfiedRangeTotal(node->transfer->rawHeaders()) == target) {
+            // The resource ends right where the read is to start: there is nothing more to fetch.
+            CurlDriver::instance().stop(*node->transfer);
+            node->position = target;
+            node->atEnd = true;
+            return std::int32_t(target);
+        }
         if (status == 206) {
-            if (rangeStart(node->transfer->rawHeaders()) != target)
+            if (rangeStart(node->transfer->rawHeaders()) != target) {
+                fail(ERROR_INTERNET_CONNECTION_ABORTED,
+                     "The server sent another part than the one asked for");
                 return -1;
+            }
             node->position = target;
             return std::int32_t(target);
         }
-        if (status != 200)
+        if (status != 200) {
+            fail(ERROR_INTERNET_CONNECTION_ABORTED,
+                 "The server refused the range: " + node->transfer->rawHeaders().split('\r').first());
             return -1;
+        }
     }
     // The server sent the whole resource: walk up to the position.
     return skipTo(*node, target) ? std::int32_t(target) : -1;
@@ -410,6 +519,39 @@ bool CurlInternetLayer::InternetReadFile(InternetHandle file, void* buffer, std:
         return false;
     node->readAny = true;
     return readBody(*node, static_cast<char*>(buffer), bytesToRead, bytesRead);
+}
+
+bool CurlInternetLayer::InternetSetOption(InternetHandle session, std::uint32_t option, const void* buffer,
+                                          std::uint32_t bufferLength) {
+    const auto node = find(session, SessionKind);
+    if (!node || !buffer || bufferLength != sizeof(std::uint32_t))
+        return false;
+    std::uint32_t value = 0;
+    std::memcpy(&value, buffer, sizeof value);
+    const std::chrono::milliseconds milliseconds(value);
+    if (option == INTERNET_OPTION_CONNECT_TIMEOUT)
+        node->session.connectTimeout = milliseconds;
+    else if (option == INTERNET_OPTION_RECEIVE_TIMEOUT)
+        node->session.stallTimeout = milliseconds;
+    else
+        return false;
+    return true;
+}
+
+bool CurlInternetLayer::InternetGetLastResponseInfo(std::uint32_t* error, char* buffer,
+                                                    std::uint32_t* bufferLength) {
+    if (!error || !bufferLength)
+        return false;
+    *error = lastError_;
+    const auto needed = std::uint32_t(lastErrorText_.size() + 1);
+    if (!buffer || *bufferLength < needed) {
+        *bufferLength = needed;
+        return false;
+    }
+    std::memcpy(buffer, lastErrorText_.constData(), size_t(lastErrorText_.size()));
+    buffer[lastErrorText_.size()] = '\0';
+    *bufferLength = needed - 1;
+    return true;
 }
 
 bool CurlInternetLayer::InternetCloseHandle(InternetHandle handle) {

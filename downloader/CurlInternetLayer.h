@@ -1,6 +1,9 @@
 #pragma once
 
+#include "CurlTransfer.h"
 #include "InternetLayer.h"
+
+#include <QByteArray>
 
 #include <chrono>
 #include <map>
@@ -39,6 +42,10 @@ public:
                                         std::uintptr_t context) override;
     bool InternetReadFile(InternetHandle file, void* buffer, std::uint32_t bytesToRead,
                           std::uint32_t* bytesRead) override;
+    bool InternetSetOption(InternetHandle session, std::uint32_t option, const void* buffer,
+                           std::uint32_t bufferLength) override;
+    bool InternetGetLastResponseInfo(std::uint32_t* error, char* buffer,
+                                     std::uint32_t* bufferLength) override;
     bool InternetCloseHandle(InternetHandle handle) override;
 
 private:
@@ -46,19 +53,27 @@ private:
     std::shared_ptr<Node> find(InternetHandle handle, int kinds) const;
     InternetHandle add(std::shared_ptr<Node> node);
     void closeTree(InternetHandle handle);
-    // Starts the node's exchange and waits for the response headers.
+    // Starts the node's exchange and waits for the response headers, following redirects.
     bool startExchange(Node& node);
+    // One request of that exchange.
+    bool exchange(Node& node, const TransferRequest& request);
     // Waits for a full buffer or the end of the body, then hands over what there is.
     bool readBody(Node& node, char* out, std::uint32_t wanted, std::uint32_t* got);
     // Reads and drops body bytes up to the target position.
     bool skipTo(Node& node, std::int64_t target);
 
     std::map<InternetHandle, std::shared_ptr<Node>> nodes_;
+    // Notes why a call fails; returns false for the caller to pass on.
+    bool fail(std::uint32_t error, const QByteArray& text);
+    bool failTransfer(const CurlTransfer& transfer);
+
     InternetHandle lastHandle_ = 0;
-    std::chrono::milliseconds connectTimeout_{15000};
-    std::chrono::milliseconds stallTimeout_{30000};
+    std::chrono::milliseconds connectTimeout_{10000};
+    std::chrono::milliseconds stallTimeout_{15000};
+    std::uint32_t lastError_ = 0;
+    QByteArray lastErrorText_;
 };
 
-// Timeouts of the process-wide layer (DefaultInternetLayer); defaults 15 s to connect, 30 s of silence.
+// Timeouts of the process-wide layer (DefaultInternetLayer); defaults 10 s to connect, 15 s of silence.
 // Tests and benchmarks shorten them.
 void SetNetworkTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds stall);

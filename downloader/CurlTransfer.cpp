@@ -22,7 +22,8 @@ int statusCodeOf(const QByteArray& statusLine) {
 CurlTransfer::CurlTransfer(const SessionSettings& session, const TransferRequest& request,
                            std::chrono::milliseconds connectTimeout) {
     // A request has until the connect allowance is spent before the stall clock starts.
-    lastActivity_ = Clock::now() + connectTimeout;
+    started_ = Clock::now();
+    lastActivity_ = started_ + connectTimeout;
     easy_ = curl_easy_init();
     configured_ = easy_ && configure(session, request, connectTimeout);
 }
@@ -40,6 +41,7 @@ bool CurlTransfer::configure(const SessionSettings& session, const TransferReque
         ok = ok && curl_easy_setopt(easy_, option, value) == CURLE_OK;
     };
     set(CURLOPT_PRIVATE, static_cast<void*>(this));
+    set(CURLOPT_ERRORBUFFER, errorBuffer_);
     set(CURLOPT_URL, request.url.constData());
     set(CURLOPT_PROTOCOLS_STR, "http,https");
     set(CURLOPT_NOSIGNAL, 1L);
@@ -132,12 +134,30 @@ qsizetype CurlTransfer::take(char* out, qsizetype max) {
     return n;
 }
 
-void CurlTransfer::finish(CURLcode result) {
+void CurlTransfer::finish(CURLcode result, const QByteArray& text) {
     if (ended_)
         return;
     ended_ = true;
     result_ = result;
+    errorText_ = text;
     paused_ = false;
+}
+
+QByteArray CurlTransfer::errorText() const {
+    if (!errorText_.isEmpty())
+        return errorText_;
+    if (errorBuffer_[0])
+        return QByteArray(errorBuffer_, qsizetype(qstrnlen(errorBuffer_, sizeof errorBuffer_)));
+    return curl_easy_strerror(result_);
+}
+
+std::optional<QByteArray> CurlTransfer::redirectTarget() const {
+    if (status_ != 301 && status_ != 302 && status_ != 307 && status_ != 308)
+        return std::nullopt;
+    const char* target = nullptr;
+    if (curl_easy_getinfo(easy_, CURLINFO_REDIRECT_URL, &target) != CURLE_OK || !target)
+        return std::nullopt;
+    return QByteArray(target);
 }
 
 bool CurlTransfer::stalled(Clock::time_point now, std::chrono::milliseconds stall) const {

@@ -13,6 +13,9 @@ struct SessionSettings {
     std::int32_t accessType = 0;
     std::optional<QByteArray> proxy;
     std::optional<QByteArray> proxyBypass;
+    // Allowances set on the session; none leaves the layer's own.
+    std::optional<std::chrono::milliseconds> connectTimeout;
+    std::optional<std::chrono::milliseconds> stallTimeout;
 };
 
 // What one HTTP exchange asks for.
@@ -54,7 +57,14 @@ public:
 
     bool ended() const { return ended_; }
     bool succeeded() const { return ended_ && result_ == CURLE_OK; }
-    void finish(CURLcode result);
+    CURLcode result() const { return result_; }
+    // Ends the transfer with the result; text, when given, says why in place of curl's own words.
+    void finish(CURLcode result, const QByteArray& text = {});
+    // Why the transfer failed: curl's error buffer, or the text of the result.
+    QByteArray errorText() const;
+    // Where a 301, 302, 307 or 308 answer points, made absolute; none for any other answer.
+    std::optional<QByteArray> redirectTarget() const;
+    Clock::time_point started() const { return started_; }
 
     // Closing its handle makes every call still waiting on it fail.
     bool closed() const { return closed_; }
@@ -84,4 +94,7 @@ private:
     CURLcode result_ = CURLE_OK;
     bool closed_ = false;
     Clock::time_point lastActivity_;
+    Clock::time_point started_;
+    char errorBuffer_[CURL_ERROR_SIZE] = {};
+    QByteArray errorText_;
 };

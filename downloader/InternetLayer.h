@@ -26,6 +26,21 @@ constexpr std::uint32_t INTERNET_FLAG_EXISTING_CONNECT = 0x20000000u;
 constexpr std::uint32_t HTTP_QUERY_STATUS_CODE = 19;
 constexpr std::uint32_t HTTP_QUERY_RAW_HEADERS_CRLF = 22;
 
+// Options for InternetSetOption on a session, in milliseconds (a 32-bit unsigned value): how long a server
+// may take to accept, and how long a response may then stay silent. Silence counts from the end of the
+// connect allowance, so a request waits at most the two added up.
+constexpr std::uint32_t INTERNET_OPTION_CONNECT_TIMEOUT = 2;
+constexpr std::uint32_t INTERNET_OPTION_RECEIVE_TIMEOUT = 6;
+
+// What made the last failing call fail, as InternetGetLastResponseInfo reports it.
+constexpr std::uint32_t ERROR_INVALID_HANDLE = 6;
+constexpr std::uint32_t ERROR_INTERNET_TIMEOUT = 12002;
+constexpr std::uint32_t ERROR_INTERNET_INVALID_URL = 12005;
+constexpr std::uint32_t ERROR_INTERNET_NAME_NOT_RESOLVED = 12007;
+constexpr std::uint32_t ERROR_INTERNET_OPERATION_CANCELLED = 12017;
+constexpr std::uint32_t ERROR_INTERNET_CANNOT_CONNECT = 12029;
+constexpr std::uint32_t ERROR_INTERNET_CONNECTION_ABORTED = 12030;
+
 // Move methods for InternetSetFilePointer.
 constexpr std::uint32_t FILE_BEGIN = 0;
 constexpr std::uint32_t FILE_CURRENT = 1;
@@ -73,6 +88,16 @@ public:
     // Reads up to bytesToRead bytes of the body; *bytesRead is 0 at its end.
     virtual bool InternetReadFile(InternetHandle file, void* buffer, std::uint32_t bytesToRead,
                                   std::uint32_t* bytesRead) = 0;
+
+    // Sets an option of a session; requests opened from it afterwards use it.
+    virtual bool InternetSetOption(InternetHandle session, std::uint32_t option, const void* buffer,
+                                   std::uint32_t bufferLength) = 0;
+
+    // The error code and the transport's own words for the last call that failed (0 and no text when none
+    // has). The text and a NUL go into the buffer as for HttpQueryInfo; when they do not fit, fails and sets
+    // *bufferLength to the size needed.
+    virtual bool InternetGetLastResponseInfo(std::uint32_t* error, char* buffer,
+                                             std::uint32_t* bufferLength) = 0;
 
     // Closes a handle and every handle opened from it.
     virtual bool InternetCloseHandle(InternetHandle handle) = 0;

@@ -40,6 +40,8 @@ qint32 toInt32(const QString& text) {
 
 void clsDownloader::RequestInformation() {
     InfoRequested = true;
+    TransportError_.clear();
+    TransportErrorCode_ = 0;
     QString host = Url_;
     QString path;
     SplitUrl(host, path);
@@ -84,7 +86,8 @@ void clsDownloader::readHeaderInformation(InternetHandle request) {
     PumpMessages();
     QByteArray buffer(HeaderBufferSize, ' ');
     std::uint32_t length = HeaderBufferSize;
-    layer_.HttpSendRequest(request, nullptr, 0, nullptr, 0);
+    if (!layer_.HttpSendRequest(request, nullptr, 0, nullptr, 0))
+        noteTransportError();
     PumpMessages();
     std::uint32_t index = 0;
     if (!layer_.HttpQueryInfo(request, HTTP_QUERY_RAW_HEADERS_CRLF, buffer.data(), &length, &index)) {

@@ -50,6 +50,9 @@ void clsDownloader::ResumeDownload() {
 
 void clsDownloader::RunTransfer() {
     Cancelled = false;
+    StatusLine_.clear();
+    TransportError_.clear();
+    TransportErrorCode_ = 0;
     PumpMessages();
     if (!SessionHandle)
         OpenSession();
@@ -64,6 +67,8 @@ void clsDownloader::RunTransfer() {
     const QByteArray url = Url_.toLocal8Bit();
     UrlHandle = layer_.InternetOpenUrl(TransferSession, url.constData(), nullptr, 0,
                                        INTERNET_FLAG_EXISTING_CONNECT, 0);
+    if (!UrlHandle)
+        noteTransportError();
 
     qint32 count = 0;
     if (ResumeOffset != 0) {
@@ -71,6 +76,8 @@ void clsDownloader::RunTransfer() {
         const qint32 position =
             layer_.InternetSetFilePointer(UrlHandle, ResumeOffset, nullptr, FILE_CURRENT, 0);
         if (position == -1) {
+            if (UrlHandle)
+                noteTransportError();
             raiseError(QStringLiteral("Error, while setting position"));
             closeHandle(UrlHandle);
             closeHandle(TransferSession);
@@ -82,6 +89,7 @@ void clsDownloader::RunTransfer() {
         raiseError(QStringLiteral("Could not find Url"));
         return;
     }
+    readStatusLine();
 
     PumpMessages();
     OutputFile.open(fileName(LocalFile_), ResumeOffset == 0);
@@ -91,6 +99,7 @@ void clsDownloader::RunTransfer() {
         PumpMessages();
         std::uint32_t read = 0;
         if (!layer_.InternetReadFile(UrlHandle, chunk, ChunkSize, &read)) {
+            noteTransportError();
             PumpMessages();
             closeHandle(UrlHandle);
             closeHandle(TransferSession);

@@ -2,6 +2,8 @@
 
 #include "NumberText.h"
 
+#include <utility>
+
 clsDownloader::clsDownloader(InternetLayer& layer, QObject* parent) : QObject(parent), layer_(layer) {}
 
 clsDownloader::~clsDownloader() {
@@ -29,6 +31,45 @@ void clsDownloader::OpenSession() {
     default:
         break;
     }
+    const std::pair<std::uint32_t, qint32> allowances[] = {
+        {INTERNET_OPTION_CONNECT_TIMEOUT, ConnectTimeout_},
+        {INTERNET_OPTION_RECEIVE_TIMEOUT, ReceiveTimeout_},
+    };
+    for (const auto& [option, milliseconds] : allowances) {
+        if (!SessionHandle || milliseconds <= 0)
+            continue;
+        const auto value = std::uint32_t(milliseconds);
+        layer_.InternetSetOption(SessionHandle, option, &value, sizeof value);
+    }
+}
+
+void clsDownloader::noteTransportError() {
+    QByteArray text(256, '\0');
+    std::uint32_t length = std::uint32_t(text.size());
+    std::uint32_t code = 0;
+    if (!layer_.InternetGetLastResponseInfo(&code, text.data(), &length) && length > text.size()) {
+        text.resize(length);
+        layer_.InternetGetLastResponseInfo(&code, text.data(), &length);
+    }
+    TransportErrorCode_ = code;
+    TransportError_ = QString::fromLocal8Bit(text.constData(), qstrnlen(text.constData(), text.size()));
+}
+
+void clsDownloader::readStatusLine() {
+    QByteArray headers(1024, '\0');
+    std::uint32_t length = std::uint32_t(headers.size());
+    std::uint32_t index = 0;
+    bool read = layer_.HttpQueryInfo(UrlHandle, HTTP_QUERY_RAW_HEADERS_CRLF, headers.data(), &length, &index);
+    if (!read && length > headers.size()) {
+        headers.resize(length);
+        index = 0;
+        read = layer_.HttpQueryInfo(UrlHandle, HTTP_QUERY_RAW_HEADERS_CRLF, headers.data(), &length, &index);
+    }
+    if (!read)
+        return;
+    const QByteArray text = headers.left(qstrnlen(headers.constData(), headers.size()));
+    const qsizetype end = text.indexOf("\r\n");
+    StatusLine_ = QString::fromLatin1(end < 0 ? text : text.left(end));
 }
 
 void clsDownloader::closeHandle(InternetHandle handle) {

@@ -30,6 +30,11 @@ class clsDownloader : public QObject {
     Q_PROPERTY(QString ProxyServer READ ProxyServer WRITE setProxyServer)
     Q_PROPERTY(QString ProxyUser READ ProxyUser WRITE setProxyUser)
     Q_PROPERTY(QString ProxyPassword READ ProxyPassword WRITE setProxyPassword)
+    Q_PROPERTY(QString StatusLine READ StatusLine)
+    Q_PROPERTY(QString TransportError READ TransportError)
+    Q_PROPERTY(quint32 TransportErrorCode READ TransportErrorCode)
+    Q_PROPERTY(qint32 ConnectTimeout READ ConnectTimeout WRITE setConnectTimeout)
+    Q_PROPERTY(qint32 ReceiveTimeout READ ReceiveTimeout WRITE setReceiveTimeout)
 
 public:
     explicit clsDownloader(InternetLayer& layer = DefaultInternetLayer(), QObject* parent = nullptr);
@@ -66,6 +71,19 @@ public:
     QString ProxyPassword() const { return ProxyPassword_; }
     void setProxyPassword(QString New_ProxyPassword) { ProxyPassword_ = New_ProxyPassword; }
 
+    // The status line of the last transfer's response ("HTTP/1.1 200 OK"); empty when none came.
+    QString StatusLine() const { return StatusLine_; }
+    // The transport's own words and code for the network call that failed in the last transfer or
+    // information request ("Connection refused", ERROR_INTERNET_CANNOT_CONNECT); empty and 0 when none did.
+    QString TransportError() const { return TransportError_; }
+    quint32 TransportErrorCode() const { return TransportErrorCode_; }
+    // Milliseconds a server may take to accept, and then stay silent, in sessions opened from now on;
+    // 0 leaves the internet layer's own allowance.
+    qint32 ConnectTimeout() const { return ConnectTimeout_; }
+    void setConnectTimeout(qint32 milliseconds) { ConnectTimeout_ = milliseconds; }
+    qint32 ReceiveTimeout() const { return ReceiveTimeout_; }
+    void setReceiveTimeout(qint32 milliseconds) { ReceiveTimeout_ = milliseconds; }
+
     // A fresh transfer of Url into the local file.
     void StartDownload();
     // A transfer that goes on after the bytes the local file already holds; never throws.
@@ -89,6 +107,9 @@ private:
     void closeHandle(InternetHandle handle);
     void raiseError(const QString& text);
     void raiseCancelledWithZero();
+    // Keeps what the layer says about the call that just failed.
+    void noteTransportError();
+    void readStatusLine();
 
     InternetLayer& layer_;
 
@@ -115,4 +136,9 @@ private:
     LocalFileWriter OutputFile;
     InternetHandle UrlHandle = 0;
     InternetHandle TransferSession = 0;
+    QString StatusLine_;
+    QString TransportError_;
+    quint32 TransportErrorCode_ = 0;
+    qint32 ConnectTimeout_ = 0;
+    qint32 ReceiveTimeout_ = 0;
 };

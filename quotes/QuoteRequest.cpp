@@ -1,11 +1,51 @@
 #include "QuoteRequest.h"
 
+#include "QuoteCheck.h"
 #include "clsDownloader.h"
 
 #include <QDir>
+#include <QList>
+#include <QPointer>
 #include <QTemporaryFile>
 #include <QUrl>
 #include <exception>
+
+namespace {
+
+constexpr qint32 ShortConnectMs = 1000;
+constexpr qint32 ShortSilenceMs = 3000;
+
+// Requests under way, innermost last; requests run inside one another's pumps.
+QList<QPointer<clsDownloader>>& waitingRequests() {
+    static QList<QPointer<clsDownloader>> requests;
+    return requests;
+}
+
+class WaitingRequest {
+public:
+    explicit WaitingRequest(clsDownloader& downloader) : downloader_(&downloader) {
+        waitingRequests().append(downloader_);
+    }
+    ~WaitingRequest() { waitingRequests().removeOne(downloader_); }
+    WaitingRequest(const WaitingRequest&) = delete;
+    WaitingRequest& operator=(const WaitingRequest&) = delete;
+
+private:
+    QPointer<clsDownloader> downloader_;
+};
+
+bool isSuccess(const QString& statusLine) {
+    const QStringList parts = statusLine.split(u' ');
+    return parts.size() >= 2 && parts[1].size() == 3 && parts[1].startsWith(u'2');
+}
+
+// "HTTP/1.1 404 Not Found" reads "404 Not Found".
+QString statusOf(const QString& statusLine) {
+    const qsizetype blank = statusLine.indexOf(u' ');
+    return FirstLineOf(blank < 0 ? statusLine : statusLine.mid(blank + 1));
+}
+
+} // namespace
 
 QString QuoteHost() {
     const QString configured = qEnvironmentVariable("PELLORY_QUOTE_HOST");
@@ -23,26 +63,79 @@ QString QuoteReplyDirectory() {
     return temp.isEmpty() ? QDir::tempPath() : temp;
 }
 
-QuoteRecord GetQuote(const QString& symbol) {
+QuoteResult GetQuote(const QString& symbol, QuoteAllowance allowance) {
+    QuoteResult result;
     QString reply;
+    bool complete = false;
+    QString downloadError;
+    QString failure;
+    QString statusLine;
     try {
         // A new file for every request, made by us alone and readable by us alone: requests running inside
         // one another's pumps never share it, and no other user can plant or read it.
         QTemporaryFile replyFile(QDir(QuoteReplyDirectory()).filePath(QStringLiteral("tvdata-XXXXXX.tmp")));
-        if (!replyFile.open())
-            return QuoteRecord();
+        if (!replyFile.open()) {
+            result.reason = QStringLiteral("the reply file could not be made in ") + QuoteReplyDirectory();
+            return result;
+        }
         replyFile.close(); // the downloader writes it by name; the file stays until replyFile goes
 
         clsDownloader downloader;
+        const WaitingRequest waiting(downloader);
+        QObject::connect(&downloader, &clsDownloader::DownloadComplete, [&] { complete = true; });
+        QObject::connect(&downloader, &clsDownloader::DownloadError, [&](QString& text) {
+            if (downloadError.isEmpty())
+                downloadError = text;
+        });
         downloader.setConnectType(0);
+        if (allowance == QuoteAllowance::Short) {
+            downloader.setConnectTimeout(ShortConnectMs);
+            downloader.setReceiveTimeout(ShortSilenceMs);
+        }
         downloader.setLocalFile(replyFile.fileName());
         downloader.setUrl(QuoteUrl(symbol));
-        downloader.StartDownload();
+        try {
+            downloader.StartDownload();
+        } catch (const std::exception& error) {
+            failure = QString::fromLocal8Bit(error.what());
+        }
         reply = downloader.DataReturn();
+        statusLine = downloader.StatusLine();
+        const quint32 code = downloader.TransportErrorCode();
+        result.serviceDown = code == ERROR_INTERNET_TIMEOUT || code == ERROR_INTERNET_CANNOT_CONNECT;
+        if (!downloader.TransportError().isEmpty())
+            failure = downloader.TransportError();
+        else if (failure.isEmpty())
+            failure = downloadError;
+        QObject::disconnect(&downloader, nullptr, nullptr, nullptr);
         downloader.Disconnect();
         downloader.CancelDownload();
-    } catch (const std::exception&) {
-        // Whatever went wrong, the caller gets what came back, which may be nothing.
+    } catch (const std::exception& error) {
+        if (failure.isEmpty())
+            failure = QString::fromLocal8Bit(error.what());
     }
-    return ParseQuoteReply(reply);
+
+    if (!complete) {
+        result.reason = QStringLiteral("the request failed: ") +
+                        (failure.isEmpty() ? QStringLiteral("it was cancelled") : FirstLineOf(failure));
+    } else if (!isSuccess(statusLine)) {
+        result.reason = statusLine.isEmpty()
+                            ? QStringLiteral("the quote service sent no status")
+                            : QStringLiteral("the quote service answered ") + statusOf(statusLine);
+    } else if (const std::optional<QString> why = WhyNotAQuote(symbol, reply)) {
+        result.reason = *why;
+    } else {
+        result.fresh = true;
+        result.record = ParseQuoteReply(reply);
+    }
+    return result;
+}
+
+void CancelQuoteRequests() {
+    // A copy: each cancel lets its request end and leave the list.
+    const QList<QPointer<clsDownloader>> requests = waitingRequests();
+    for (const QPointer<clsDownloader>& request : requests) {
+        if (request)
+            request->CancelDownload();
+    }
 }

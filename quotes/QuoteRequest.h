@@ -16,7 +16,23 @@ QString QuoteUrl(const QString& symbol);
 // unset or empty.
 QString QuoteReplyDirectory();
 
+// How long one request may wait: the internet layer's own allowance, or a short one for a service that has
+// just failed to answer or refused the connection.
+enum class QuoteAllowance { Full, Short };
+
+// What one request came to. Only a whole, well-formed quote line for the symbol asked for is fresh; the
+// record is then filled from it. Otherwise reason says in plain words what happened instead.
+struct QuoteResult {
+    QuoteRecord record;
+    bool fresh = false;
+    QString reason;
+    // The service did not answer in time or refused the connection: the next requests may as well be short.
+    bool serviceDown = false;
+};
+
 // Fetches and reads one symbol's quote. Each call writes the reply to a new file of its own, readable by
-// the user alone, and removes it before returning. Never fails: what could not be fetched or read stays 0,
-// and a record with an empty Symbol means no quote line came back.
-QuoteRecord GetQuote(const QString& symbol);
+// the user alone, and removes it before returning. Never fails.
+QuoteResult GetQuote(const QString& symbol, QuoteAllowance allowance = QuoteAllowance::Full);
+
+// Ends every request still waiting, as a closing program needs; each reports itself as cancelled.
+void CancelQuoteRequests();

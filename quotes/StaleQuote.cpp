@@ -8,22 +8,49 @@ namespace {
 
 constexpr uint StaleColour = 0x808080; // grey
 constexpr int CodeColumn = 1;
-const QString StaleToolTip =
-    QStringLiteral("Could not fetch a quote for this code; showing the last prices.");
+constexpr int LastColumn = 2;
+
+QString timeText(const QDateTime& time, const QDateTime& now) {
+    return time.date() == now.date() ? time.toString(QStringLiteral("HH:mm"))
+                                     : time.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+// Every note on the code cell goes through here, so the tooltip and what a screen reader says stay one.
+void showNote(GridControl& grid, int row, const QString& note) {
+    grid.SetCellToolTip(row, CodeColumn, note);
+}
 
 } // namespace
 
-void MarkQuoteStale(GridControl& grid, int row, bool stale) {
+QString StaleNote(const QString& reason, const QDateTime& at, const QDateTime& lastGood, bool hasPrices) {
+    if (lastGood.isValid())
+        return QStringLiteral("No quote at %1: %2. Prices from %3.")
+            .arg(timeText(at, at), reason, timeText(lastGood, at));
+    if (hasPrices)
+        return QStringLiteral("No quote at %1: %2. Prices from the saved list.")
+            .arg(timeText(at, at), reason);
+    return QStringLiteral("No quote yet: %1.").arg(reason);
+}
+
+void MarkQuoteStale(GridControl& grid, int row, const QString& reason, const QDateTime& at) {
     try {
-        if (stale) {
-            grid.SetCell(GridControl::CellForeColor, row, CodeColumn, StaleColour);
-            grid.SetCellToolTip(row, CodeColumn, StaleToolTip);
-        } else if (IsQuoteStale(grid, row)) {
-            grid.SetCell(GridControl::CellForeColor, row, CodeColumn, uint(ColourValue::WindowText));
-            grid.SetCellToolTip(row, CodeColumn, QString());
-        }
+        const QDateTime lastGood = grid.CellData(row, CodeColumn).toDateTime();
+        const bool hasPrices = grid.Value(row, LastColumn).isValid();
+        grid.SetCell(GridControl::CellForeColor, row, CodeColumn, StaleColour);
+        showNote(grid, row, StaleNote(reason, at, lastGood, hasPrices));
     } catch (const std::exception&) {
         // A row that went away needs no mark.
+    }
+}
+
+void MarkQuoteFresh(GridControl& grid, int row, const QDateTime& at) {
+    try {
+        grid.SetCellData(row, CodeColumn, at);
+        if (IsQuoteStale(grid, row)) {
+            grid.SetCell(GridControl::CellForeColor, row, CodeColumn, uint(ColourValue::WindowText));
+            showNote(grid, row, QString());
+        }
+    } catch (const std::exception&) {
     }
 }
 

@@ -2,7 +2,15 @@
 
 #include "GridControl.h"
 
+#include <QDateTime>
+
 // A row whose quote could not be fetched keeps its last prices; its code is greyed so the user can tell
-// they are old, and its code's tooltip says why. A good quote takes the mark away.
-void MarkQuoteStale(GridControl& grid, int row, bool stale);
+// they are old, and its code's tooltip and accessible description say why and since when. A good quote
+// takes the mark away and is remembered with the row as its last good quote.
+void MarkQuoteStale(GridControl& grid, int row, const QString& reason, const QDateTime& at);
+void MarkQuoteFresh(GridControl& grid, int row, const QDateTime& at);
 bool IsQuoteStale(const GridControl& grid, int row);
+
+// The words of the code's note: "No quote at 14:32: <reason>. Prices from 14:02." A row never quoted since
+// the program started shows prices from the saved list when it has any, and says "No quote yet" when not.
+QString StaleNote(const QString& reason, const QDateTime& at, const QDateTime& lastGood, bool hasPrices);

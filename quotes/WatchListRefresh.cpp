@@ -8,6 +8,7 @@
 #include "StaleQuote.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <algorithm>
 #include <exception>
 #include <limits>
@@ -91,6 +92,10 @@ void RefreshWatchList(RefreshTarget target) {
     int bound = 0;
     guarded([&] { bound = std::min(target.grid->Rows() - 1, int(std::numeric_limits<qint16>::max())); });
     qint16 progress = 0;
+    // Once the service has shown itself dead, the rest of the run asks it briefly.
+    QuoteAllowance allowance = QuoteAllowance::Full;
+    int asked = 0;
+    int failed = 0;
     for (int row = 1; row <= bound; ++row) {
         if (closed())
             return;
@@ -102,21 +107,33 @@ void RefreshWatchList(RefreshTarget target) {
         }
         if (code.isEmpty())
             continue;
-        const QuoteRecord quote = GetQuote(code);
+        const QuoteResult quote = GetQuote(code, allowance);
+        if (quote.serviceDown)
+            allowance = QuoteAllowance::Short;
         // The download let every window handler run: the window may be gone and rows may have moved.
         if (closed())
             return;
         if (!rowHolds(*target.grid, row, code))
             continue;
-        if (quote.Symbol.isEmpty()) {
-            MarkQuoteStale(*target.grid, row, true);
+        ++asked;
+        if (quote.fresh) {
+            writeQuote(*target.grid, row, quote.record, target);
+            MarkQuoteFresh(*target.grid, row, QDateTime::currentDateTime());
         } else {
-            writeQuote(*target.grid, row, quote, target);
-            MarkQuoteStale(*target.grid, row, false);
+            ++failed;
+            MarkQuoteStale(*target.grid, row, quote.reason, QDateTime::currentDateTime());
         }
         guarded([&] { progress = ProgressPercent(row, target.grid->Rows()); });
         drawProgress(*target.bar, progress, QStringLiteral("Updating Watchlist"));
     }
-    if (!closed())
-        drawProgress(*target.bar, 100, QStringLiteral("Update Complete"));
+    if (closed())
+        return;
+    drawProgress(*target.bar, 100, QStringLiteral("Update Complete"));
+    // The drawn label stays as it is; the count of failures is there for whoever asks.
+    const QString note =
+        failed == 0 ? QString() : QStringLiteral("%1 of %2 codes not updated").arg(failed).arg(asked);
+    target.bar->setToolTip(note);
+    if (!note.isEmpty())
+        target.bar->setAccessibleDescription(target.bar->accessibleDescription() + QStringLiteral(". ") +
+                                             note);
 }

@@ -12,7 +12,7 @@ namespace {
 constexpr std::uint64_t MaxBodySize = 64ull * 1024 * 1024;
 constexpr std::uint64_t MaxMilliseconds = 3'600'000;
 
-constexpr std::array<std::pair<std::string_view, FaultMode::Kind>, 11> PlainModes{{
+constexpr std::array<std::pair<std::string_view, FaultMode::Kind>, 13> PlainModes{{
     {"hang", FaultMode::Kind::Hang},
     {"404", FaultMode::Kind::NotFound},
     {"500", FaultMode::Kind::ServerError},
@@ -24,6 +24,8 @@ constexpr std::array<std::pair<std::string_view, FaultMode::Kind>, 11> PlainMode
     {"no-blank-after-colon", FaultMode::Kind::NoBlankAfterColon},
     {"garbage", FaultMode::Kind::Garbage},
     {"html", FaultMode::Kind::Html},
+    {"cut-last-field", FaultMode::Kind::CutLastField},
+    {"404-commas", FaultMode::Kind::CommaPage},
 }};
 
 constexpr std::array<std::pair<std::string_view, FaultMode::Kind>, 3> MeasuredModes{{

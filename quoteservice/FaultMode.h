@@ -22,6 +22,8 @@ struct FaultMode {
         Garbage,
         Html,
         Delay,
+        CutLastField,
+        CommaPage,
     };
     Kind kind = Kind::None;
     // Bytes for Size, milliseconds for Drip and Delay.

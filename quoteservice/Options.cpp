@@ -11,6 +11,7 @@ const char* const UsageText =
     "  --fault MODE          answer every quote request with a fault:\n"
     "                        hang 404 500 short-body reset size:N drip:MS long-headers no-last-modified\n"
     "                        no-content-length no-blank-after-colon garbage html delay:MS\n"
+    "                        cut-last-field 404-commas\n"
     "  --replies FILE        per-symbol replies, lines of SYMBOL<TAB>VALUE; VALUE is a reply line\n"
     "                        (escapes \\t \\r \\n \\\\; CR LF is appended unless it ends in \\c) or !MODE;\n"
     "                        a symbol's line takes the place of --fault for that symbol\n"

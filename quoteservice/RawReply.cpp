@@ -12,6 +12,21 @@ namespace {
 const std::string NotFoundPage = "<html><head><title>404 File Not Found</title></head>"
                                  "<body><h1>File Not Found</h1></body></html>\r\n";
 
+// An error page whose commas cut it into more fields than a quote line has.
+const std::string CommaPage = "<html><body><p>Sorry, this page, the one you asked for, is not here, not now, "
+                              "not later, not ever, so, please, go back.</p></body></html>\r\n";
+
+// Up to the middle of the line's last field: the line's break and at least one digit stay unsent.
+std::size_t InsideLastField(const std::string& line) {
+    const auto comma = line.rfind(',');
+    if (comma == std::string::npos) {
+        return line.size() / 2;
+    }
+    const auto end = line.find_first_of("\r\n", comma);
+    const auto fieldLength = (end == std::string::npos ? line.size() : end) - comma - 1;
+    return comma + 1 + fieldLength / 2;
+}
+
 // Lets the peer's kernel take what was sent before the reset, so the client sees the partial body first.
 void WaitUntilSent(int socket, const StopFlag& stop) {
     for (int attempt = 0; attempt < 200; ++attempt) {
@@ -28,7 +43,8 @@ void WaitUntilSent(int socket, const StopFlag& stop) {
 bool NeedsRawReply(FaultMode::Kind kind) {
     using Kind = FaultMode::Kind;
     return kind == Kind::NotFound || kind == Kind::ShortBody || kind == Kind::Reset || kind == Kind::Drip ||
-           kind == Kind::NoContentLength || kind == Kind::NoBlankAfterColon;
+           kind == Kind::NoContentLength || kind == Kind::NoBlankAfterColon || kind == Kind::CutLastField ||
+           kind == Kind::CommaPage;
 }
 
 std::string RawReply::HeadText() const {
@@ -57,6 +73,17 @@ RawReply MakeRawReply(const FaultMode& fault, const std::string& line, std::time
         reply.bodyBytesSent = reply.body.size();
         reply.headers = {{"Content-Type", "text/html"}, length()};
         break;
+    case Kind::CommaPage:
+        reply.statusLine = "HTTP/1.1 404 Not Found";
+        reply.body = CommaPage;
+        reply.bodyBytesSent = reply.body.size();
+        reply.headers = {{"Content-Type", "text/html"}, length()};
+        break;
+    case Kind::CutLastField:
+        reply.headers = {{"Content-Type", "text/csv"}, length(), lastModified};
+        reply.bodyBytesSent = InsideLastField(line);
+        reply.ending = RawReply::Ending::Close;
+        break;
     case Kind::ShortBody:
     case Kind::Reset:
         reply.headers = {{"Content-Type", "text/csv"}, length(), lastModified};
@@ -82,7 +109,8 @@ RawReply MakeRawReply(const FaultMode& fault, const std::string& line, std::time
         // Without a body there is nothing to cut short or reset; only an unannounced length forces a close.
         reply.bodyBytesSent = 0;
         reply.drip = {};
-        if (reply.ending == RawReply::Ending::Reset || fault.kind == Kind::ShortBody) {
+        if (reply.ending == RawReply::Ending::Reset || fault.kind == Kind::ShortBody ||
+            fault.kind == Kind::CutLastField) {
             reply.ending = RawReply::Ending::KeepOpen;
         }
     }

@@ -9,13 +9,14 @@
 #include <optional>
 #include <vector>
 
-// Picture, its place, the text colour and the tooltip: most cells have none, so they live apart from the
-// value. None of it is written to the list file.
+// Picture, its place, the text colour, the tooltip and data of the program's own: most cells have none, so
+// they live apart from the value. None of it is written to the list file.
 struct CellStyle {
     QPixmap picture;
     int pictureAlignment = 1;
     std::optional<std::uint32_t> foreColor;
     QString toolTip;
+    QVariant data;
 };
 
 // One cell: its value (QString, double, or invalid when empty) and, when set, its style.

@@ -208,6 +208,17 @@ void GridControl::SetCellToolTip(int row, int column, const QString& text) {
     model_->styleChanged(row, column);
 }
 
+QVariant GridControl::CellData(int row, int column) const {
+    checkCell(row, column);
+    const CellStyle* style = model_->cell(row, column).style.get();
+    return style ? style->data : QVariant();
+}
+
+void GridControl::SetCellData(int row, int column, const QVariant& data) {
+    checkCell(row, column);
+    model_->style(row, column).data = data;
+}
+
 int GridControl::Col() const {
     return actedOn_.isValid() ? actedOn_.column() : -1;
 }

@@ -50,8 +50,12 @@ public:
     void SetCell(CellProperty property, int row, int column, const QVariant& value);
     QString TextMatrix(int row, int column) const { return Cell(CellValue, row, column).toString(); }
     QVariant Value(int row, int column) const; // the stored value: QString, double, or invalid when empty
-    // Shown when the pointer rests on the cell; empty text removes it. Not kept in the list file.
+    // Shown when the pointer rests on the cell, and read out as its accessible description; empty text
+    // removes it. Not kept in the list file.
     void SetCellToolTip(int row, int column, const QString& text);
+    // Data of the program's own that stays with the cell as rows come and go. Not kept in the list file.
+    QVariant CellData(int row, int column) const;
+    void SetCellData(int row, int column, const QVariant& data);
 
     // The cell last clicked, or column 0 of the row where Delete was pressed. It follows its row when rows
     // above it go; once its own row is gone, or the rows are replaced, there is none.

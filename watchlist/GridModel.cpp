@@ -4,6 +4,7 @@
 #include "Colours.h"
 
 #include <QBrush>
+#include <QStringList>
 
 int GridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(rows_.size());
@@ -36,8 +37,15 @@ QVariant GridModel::cellData(const GridCell& cell, int column, int role) const {
         const QString shown = cellData(cell, column, Qt::DisplayRole).toString();
         return shown.isEmpty() && hasPicture ? pictureName(style->picture) : shown;
     }
-    case Qt::AccessibleDescriptionRole:
-        return hasPicture ? pictureName(style->picture) : QString();
+    case Qt::AccessibleDescriptionRole: {
+        // What the eye gets from the picture and the tooltip, a screen reader gets here.
+        QStringList parts;
+        if (hasPicture)
+            parts << pictureName(style->picture);
+        if (style && !style->toolTip.isEmpty())
+            parts << style->toolTip;
+        return parts.join(u' ');
+    }
     case Qt::TextAlignmentRole:
         return int(TextAlignment(columns_[column].alignmentCode, cell.value.typeId() == QMetaType::Double));
     case Qt::ForegroundRole:

@@ -1,16 +1,26 @@
 // Rows per second of a whole watch list refresh against quote-server on loopback, the wall time against the
-// floor the server's delay sets (two requests per row), the client's CPU time per row, and the longest
-// stall of the event loop while a refresh waits on a slow server. Prints Markdown lines.
+// floor the server's delay sets (two requests per row), the client's CPU time per row, the longest
+// stall of the event loop while a refresh waits on a slow server, a refresh against a silent service and
+// against a refused port, and the time from Close to the end of the program while a request waits.
+// Prints Markdown lines.
 #include "GridControl.h"
 #include "LongestStall.h"
 #include "PictureBox.h"
+#include "Pump.h"
 #include "QuoteServer.h"
 #include "WatchListRefresh.h"
+#include "frmWatchList.h"
+#include "modmain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
+#include <cstdio>
+#include <ctime>
 #include <sys/resource.h>
 
 namespace {
@@ -51,13 +61,87 @@ Run refreshAgainst(const QuoteServer& server, int rows) {
     return Run{double(clock.nsecsElapsed()) / 1e9, cpuSeconds() - cpuBefore};
 }
 
+double monotonicSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+double secondsForTenRows(const QString& host) {
+    qputenv("PELLORY_QUOTE_HOST", host.toLatin1());
+    Window window(10);
+    QElapsedTimer clock;
+    clock.start();
+    window.refresh();
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
+const char* const CloseWhileWaiting = "--close-while-waiting";
+
+// In a process of its own: the program's window presses Update Watchlist and, once a request has waited
+// half a second, Close; prints the monotonic time of the Close.
+int closeWhileWaiting() {
+    QTimer::singleShot(0, [] {
+        frmWatchList* window = modmain::frmWatchList;
+        QElapsedTimer waited;
+        waited.start();
+        SetPumpHook([window, &waited] {
+            if (waited.isValid() && waited.elapsed() > 500) {
+                waited.invalidate();
+                std::printf("%.6f\n", monotonicSeconds());
+                std::fflush(stdout);
+                window->cmdExit->click();
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        });
+        window->grdWatchList->AddItem("\tSILENT");
+        window->cmdUpdate->click();
+    });
+    return modmain::Main();
+}
+
+// Seconds from Close to the end of the program's process while a request waits on a silent service; -1
+// when the program did not end within a minute.
+double closeToEnd(const QString& host, const QString& folder) {
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PELLORY_QUOTE_HOST", host);
+    environment.insert("XDG_CONFIG_HOME", folder + "/config");
+    environment.insert("XDG_DATA_HOME", folder + "/data");
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {CloseWhileWaiting});
+    if (!child.waitForFinished(60000)) {
+        child.kill();
+        child.waitForFinished();
+        return -1;
+    }
+    const double ended = monotonicSeconds();
+    bool ok = false;
+    const double closed = QString::fromLatin1(child.readAllStandardOutput()).trimmed().toDouble(&ok);
+    return ok && child.exitCode() == 0 ? ended - closed : -1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QTextStream out(stdout);
     QTemporaryDir temp;
     qputenv("TEMP", QFile::encodeName(temp.path()));
+    if (argc > 1 && QByteArray(argv[1]) == CloseWhileWaiting)
+        return closeWhileWaiting();
+    QTextStream out(stdout);
+
+    {
+        QuoteServer silent({"--delay", "3600000"});
+        out << "- 10 rows against a service that never answers: "
+            << QString::number(secondsForTenRows(silent.hostPort()), 'f', 1) << " s (goal: under 60 s)\n";
+        out << "- 10 rows against a port nothing listens on: "
+            << QString::number(secondsForTenRows("127.0.0.1:1"), 'f', 3) << " s (goal: under 2 s)\n";
+        out << "- Close to the end of the program while a request waits on a silent service: "
+            << QString::number(closeToEnd(silent.hostPort(), temp.path()), 'f', 3)
+            << " s (goal: under 1 s)\n";
+        out.flush();
+    }
 
     for (const int delay : {0, 5, 20}) {
         QuoteServer server({"--delay", QString::number(delay)});

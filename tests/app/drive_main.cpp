@@ -13,7 +13,6 @@
 //   nested-close-while-waiting  presses "Update Watchlist", while that waits presses it again, and while the
 //                           nested refresh waits presses "Close"
 //   close                   presses "Close"
-#include "CurlInternetLayer.h"
 #include "GridControl.h"
 #include "Pump.h"
 #include "frmWatchList.h"
@@ -153,8 +152,6 @@ bool play(frmWatchList& window, const QString& step) {
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    // A waiting refresh gives up soon, so a closed window lets the program end soon.
-    SetNetworkTimeouts(std::chrono::milliseconds(3000), std::chrono::milliseconds(3000));
     const QStringList steps = application.arguments().mid(1);
     ShowWatch watch;
     bool stepsPlayed = true;

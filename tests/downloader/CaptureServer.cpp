@@ -6,6 +6,30 @@
 #include <mutex>
 #include <thread>
 
+namespace {
+
+// "/moved/STATUS/N" answers STATUS pointing at "/moved/STATUS/N-1" until N is 0; "/moved-to/STATUS?URL"
+// answers STATUS pointing at URL. Everything else gets a short text.
+void answer(const httplib::Request& request, httplib::Response& response) {
+    const QByteArray path = QByteArray::fromStdString(request.path);
+    const QList<QByteArray> parts = path.split('/');
+    if (parts.size() == 4 && parts[1] == "moved" && parts[3].toInt() > 0) {
+        response.status = parts[2].toInt();
+        response.set_header("Location",
+                            "/moved/" + parts[2].toStdString() + "/" + std::to_string(parts[3].toInt() - 1));
+        return;
+    }
+    if (parts.size() == 3 && parts[1] == "moved-to") {
+        response.status = parts[2].toInt();
+        const auto query = request.target.find('?');
+        response.set_header("Location", query == std::string::npos ? "" : request.target.substr(query + 1));
+        return;
+    }
+    response.set_content("captured\r\n", "text/plain");
+}
+
+} // namespace
+
 struct CaptureServer::State {
     httplib::Server server;
     int port = 0;
@@ -32,7 +56,7 @@ CaptureServer::CaptureServer() : state_(std::make_unique<State>()) {
             const std::lock_guard lock(s.mutex);
             s.requests.append(seen);
         }
-        response.set_content("captured\r\n", "text/plain");
+        answer(request, response);
         return httplib::Server::HandlerResponse::Handled;
     });
     s.port = s.server.bind_to_any_port("127.0.0.1");

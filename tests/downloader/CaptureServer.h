@@ -5,8 +5,8 @@
 #include <QMap>
 #include <memory>
 
-// A loopback HTTP server that records each request it gets and answers a short text. It serves until the
-// object goes, and for a minute at most.
+// A loopback HTTP server that records each request it gets and answers a short text, or redirects: see
+// answer() in its source. It serves until the object goes, and for a minute at most.
 class CaptureServer {
 public:
     struct Request {

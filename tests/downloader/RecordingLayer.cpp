@@ -132,6 +132,32 @@ bool RecordingLayer::InternetReadFile(InternetHandle file, void* buffer, std::ui
     return true;
 }
 
+bool RecordingLayer::InternetSetOption(InternetHandle session, std::uint32_t option, const void* buffer,
+                                       std::uint32_t bufferLength) {
+    const bool number = buffer && bufferLength == sizeof(std::uint32_t);
+    std::uint32_t value = 0;
+    if (number)
+        std::memcpy(&value, buffer, sizeof value);
+    calls << QString("InternetSetOption(%1, %2, %3)")
+                 .arg(session)
+                 .arg(option)
+                 .arg(number ? QString::number(value) : QString("%1 bytes").arg(bufferLength));
+    return open.contains(session) && number;
+}
+
+bool RecordingLayer::InternetGetLastResponseInfo(std::uint32_t* error, char* buffer,
+                                                 std::uint32_t* bufferLength) {
+    calls << QString("InternetGetLastResponseInfo(%1)").arg(*bufferLength);
+    *error = lastError;
+    if (*bufferLength < lastErrorText.size() + 1) {
+        *bufferLength = std::uint32_t(lastErrorText.size() + 1);
+        return false;
+    }
+    std::memcpy(buffer, lastErrorText.constData(), size_t(lastErrorText.size()) + 1);
+    *bufferLength = std::uint32_t(lastErrorText.size());
+    return true;
+}
+
 bool RecordingLayer::InternetCloseHandle(InternetHandle handle) {
     calls << QString("InternetCloseHandle(%1)").arg(handle);
     return open.remove(handle);

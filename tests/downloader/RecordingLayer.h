@@ -26,6 +26,9 @@ public:
     int failingRead = -1;
     // What a seek returns; none returns the distance.
     std::optional<std::int32_t> seekResult;
+    // What the last-error query answers.
+    std::uint32_t lastError = 0;
+    QByteArray lastErrorText;
 
     InternetHandle InternetOpen(const char* agent, std::int32_t accessType, const char* proxy,
                                 const char* proxyBypass, std::uint32_t flags) override;
@@ -47,6 +50,10 @@ public:
                                         std::uintptr_t context) override;
     bool InternetReadFile(InternetHandle file, void* buffer, std::uint32_t bytesToRead,
                           std::uint32_t* bytesRead) override;
+    bool InternetSetOption(InternetHandle session, std::uint32_t option, const void* buffer,
+                           std::uint32_t bufferLength) override;
+    bool InternetGetLastResponseInfo(std::uint32_t* error, char* buffer,
+                                     std::uint32_t* bufferLength) override;
     bool InternetCloseHandle(InternetHandle handle) override;
 
 private:

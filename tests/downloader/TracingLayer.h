@@ -62,6 +62,13 @@ public:
     bool InternetReadFile(InternetHandle a, void* b, std::uint32_t c, std::uint32_t* d) override {
         return trace("InternetReadFile", [&] { return target_.InternetReadFile(a, b, c, d); });
     }
+    bool InternetSetOption(InternetHandle a, std::uint32_t b, const void* c, std::uint32_t d) override {
+        return trace("InternetSetOption", [&] { return target_.InternetSetOption(a, b, c, d); });
+    }
+    bool InternetGetLastResponseInfo(std::uint32_t* a, char* b, std::uint32_t* c) override {
+        return trace("InternetGetLastResponseInfo",
+                     [&] { return target_.InternetGetLastResponseInfo(a, b, c); });
+    }
     bool InternetCloseHandle(InternetHandle a) override {
         return trace("InternetCloseHandle", [&] { return target_.InternetCloseHandle(a); });
     }

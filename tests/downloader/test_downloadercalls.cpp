@@ -291,8 +291,43 @@ private slots:
         EventLog log(d);
         d.StartDownload();
         QCOMPARE(layer.calls, QStringList({"InternetOpen(null, 0, null, null, 0)",
-                                           "InternetOpenUrl(0, \"" + Url + "\", null, 0, 0x20000000, 0)"}));
+                                           "InternetOpenUrl(0, \"" + Url + "\", null, 0, 0x20000000, 0)",
+                                           "InternetGetLastResponseInfo(256)"}));
         QCOMPARE(log.events, QStringList{"error Could not find Url"});
+    }
+
+    // Allowances set on the object go to each session it opens; none set, no option call.
+    void allowancesGoToTheSession() {
+        RecordingLayer layer;
+        clsDownloader d(layer);
+        d.setUrl(Url);
+        d.setConnectTimeout(1000);
+        d.setReceiveTimeout(3000);
+        d.RequestInformation();
+        QCOMPARE(layer.calls.mid(0, 3),
+                 QStringList({"InternetOpen(null, 0, null, null, 0)", "InternetSetOption(1, 2, 1000)",
+                              "InternetSetOption(1, 6, 3000)"}));
+    }
+
+    // A network call that fails leaves the layer's own words for it; a new transfer forgets them.
+    void failedCallSaysWhy() {
+        RecordingLayer layer;
+        layer.openUrlFails = true;
+        layer.lastError = ERROR_INTERNET_CANNOT_CONNECT;
+        layer.lastErrorText = "Connection refused";
+        clsDownloader d(layer);
+        d.setUrl(Url);
+        d.setLocalFile(file("why.csv"));
+        d.StartDownload();
+        QCOMPARE(d.TransportError(), "Connection refused");
+        QCOMPARE(d.TransportErrorCode(), ERROR_INTERNET_CANNOT_CONNECT);
+        QCOMPARE(d.StatusLine(), QString());
+
+        layer.openUrlFails = false;
+        d.StartDownload();
+        QCOMPARE(d.TransportError(), QString());
+        QCOMPARE(d.TransportErrorCode(), 0u);
+        QCOMPARE(d.StatusLine(), "HTTP/1.1 200 OK");
     }
 
     void transferCalls() {
@@ -305,19 +340,25 @@ private slots:
         QStringList expected = {"InternetOpen(null, 0, null, null, 0)"};
         expected += InformationCalls;
         expected += QStringList{"InternetOpenUrl(1, \"" + Url + "\", null, 0, 0x20000000, 0)",
-                                "InternetReadFile(4, 2048)", "InternetReadFile(4, 2048)",
-                                "InternetCloseHandle(4)", "InternetCloseHandle(1)"};
+                                "HttpQueryInfo(4, 22, 1024, 0, filled)",
+                                "InternetReadFile(4, 2048)",
+                                "InternetReadFile(4, 2048)",
+                                "InternetCloseHandle(4)",
+                                "InternetCloseHandle(1)"};
         QCOMPARE(layer.calls, expected);
         QCOMPARE(log.events, QStringList({"progress 5", "progress 5", "complete"}));
         QVERIFY(layer.open.isEmpty());
         QCOMPARE(d.DataReturn(), QString("hello"));
         QCOMPARE(d.FileSize(), 5);
+        QCOMPARE(d.StatusLine(), "HTTP/1.1 200 OK");
+        QCOMPARE(d.TransportError(), QString());
 
         // A second transfer opens a new session and skips the information request.
         layer.calls.clear();
         d.StartDownload();
         QCOMPARE(layer.calls, QStringList({"InternetOpen(null, 0, null, null, 0)",
                                            "InternetOpenUrl(5, \"" + Url + "\", null, 0, 0x20000000, 0)",
+                                           "HttpQueryInfo(6, 22, 1024, 0, filled)",
                                            "InternetReadFile(6, 2048)", "InternetReadFile(6, 2048)",
                                            "InternetCloseHandle(6)", "InternetCloseHandle(5)"}));
 

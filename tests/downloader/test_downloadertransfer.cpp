@@ -1,3 +1,4 @@
+#include "CaptureServer.h"
 #include "CurlInternetLayer.h"
 #include "Errors.h"
 #include "EventLog.h"
@@ -207,6 +208,73 @@ private slots:
         QCOMPARE(contents(local_), QByteArray(300, 'x'));
     }
 
+    // A local file that already holds the whole resource: nothing to move, and the transfer is complete.
+    void resumeAtTheEndIsComplete() {
+        write(local_, QuoteServer::sizeBody(100));
+        clsDownloader d;
+        d.setUrl(url("HUNDRED"));
+        d.setLocalFile(local_);
+        d.setDataReturn("before");
+        EventLog log(d);
+        d.ResumeDownload();
+        QCOMPARE(log.events, QStringList({"progress 100", "complete"}));
+        QCOMPARE(contents(local_), QuoteServer::sizeBody(100));
+        QCOMPARE(d.DataReturn(), "before");
+    }
+
+    // Moved resources are followed for the information request and the transfer, up to five hops, on http
+    // and https only.
+    void redirects_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("statusLine"); // of the transfer's final answer
+        QTest::addColumn<int>("requests");       // the transfer's own, hops included
+        for (const char* status : {"301", "302", "307", "308"})
+            QTest::addRow("%s, five hops", status)
+                << QString("/moved/%1/5").arg(status) << "HTTP/1.1 200 OK" << 6;
+        QTest::newRow("six hops") << "/moved/302/6"
+                                  << "HTTP/1.1 302 Found" << 6;
+        QTest::newRow("303 is not followed") << "/moved/303/1"
+                                             << "HTTP/1.1 303 See Other" << 1;
+        QTest::newRow("another scheme") << "/moved-to/302?file:///etc/passwd"
+                                        << "HTTP/1.1 302 Found" << 1;
+    }
+    void redirects() {
+        QFETCH(QString, path);
+        QFETCH(QString, statusLine);
+        QFETCH(int, requests);
+        const CaptureServer server;
+        clsDownloader d;
+        d.setUrl("http://" + server.hostPort() + path);
+        d.setLocalFile(local_);
+        d.RequestInformation();
+        QCOMPARE(server.requests().size(), requests);
+        QCOMPARE(server.requests().last().method, "HEAD");
+        EventLog log(d);
+        d.StartDownload();
+        QCOMPARE(log.events.last(), "complete");
+        QCOMPARE(d.StatusLine(), statusLine);
+        QCOMPARE(server.requests().size(), 2 * requests);
+        QCOMPARE(server.requests().last().method, "GET");
+        if (statusLine.endsWith("200 OK"))
+            QCOMPARE(d.DataReturn(), "captured\r\n");
+    }
+
+    // The credentials of the information request go to their own server only, never to where it points.
+    void redirectElsewhereDropsTheCredentials() {
+        const CaptureServer first;
+        const CaptureServer second;
+        clsDownloader d;
+        d.setUrl("http://" + first.hostPort() + "/moved-to/302?http://" + second.hostPort() + "/elsewhere");
+        d.setSiteUser("user");
+        d.setSitePassword("secret");
+        d.RequestInformation();
+        QCOMPARE(first.requests().size(), 1);
+        QVERIFY(first.requests().first().headers.contains("authorization"));
+        QCOMPARE(second.requests().size(), 1);
+        QCOMPARE(second.requests().first().target, "/elsewhere");
+        QVERIFY(!second.requests().first().headers.contains("authorization"));
+    }
+
     void silentServer() {
         TestSettings restore;
         SetNetworkTimeouts(1s, 300ms);
@@ -253,11 +321,12 @@ private slots:
             << "HUNDRED"
             << "InternetCloseHandle" << 2 << 1 << cancel << twice + QStringList{"error Could not find Url"}
             << false;
+        // After the status line of the response is read (the information request read its own before).
         QTest::newRow("step 7, before the file") << "HUNDRED"
-                                                 << "InternetOpenUrl" << 1 << 1 << cancel
+                                                 << "HttpQueryInfo" << 2 << 1 << cancel
                                                  << twice + QStringList{"error Could not read Url"} << false;
         QTest::newRow("step 8.1, before a read") << "HUNDRED"
-                                                 << "InternetOpenUrl" << 1 << 2 << cancel
+                                                 << "HttpQueryInfo" << 2 << 2 << cancel
                                                  << twice + QStringList{"error Could not read Url"} << false;
         QTest::newRow("step 8.4, cancel check")
             << "HUNDRED"

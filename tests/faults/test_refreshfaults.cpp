@@ -20,6 +20,11 @@ constexpr double KeptVolume = -1;
 
 const QString Complete = "Update Complete 100 %";
 
+// Reply lines that look like quotes, or have as many commas, but are none for the code asked.
+const QString CommaPage = "<html><body>Sorry, no, not, here, nor, there, nor, anywhere, at all</body></html>";
+const QString OtherSymbol = "\"MSFT\",12.34,\"6/5/2006\",\"4:10pm\",+0.12,12.20,12.40,12.15,812";
+const QString NoPrice = "\"NOPRICE\",N/A,\"6/5/2006\",\"4:10pm\",+0.12,12.20,12.40,12.15,812";
+
 // Nothing listens on this port of the loopback.
 const QString Refused = "127.0.0.1:1";
 
@@ -67,6 +72,11 @@ private slots:
                                                                                   {"DRIP", "!drip:20"},
                                                                                   {"NOISE", "!garbage"},
                                                                                   {"PAGE", "!html"},
+                                                                                  {"CUT", "!cut-last-field"},
+                                                                                  {"COMMAS", "!404-commas"},
+                                                                                  {"PAGE200", CommaPage},
+                                                                                  {"OTHER", OtherSymbol},
+                                                                                  {"NOPRICE", NoPrice},
                                                                               });
         server_ = std::make_unique<QuoteServer>(QStringList{"--replies", replies});
         QVERIFY(server_->isRunning());
@@ -121,7 +131,9 @@ private slots:
 
         QVERIFY(ticks > 0);
         QVERIFY(window_->isVisible());
-        QCOMPARE(window_->picBar->accessibleDescription(), Complete);
+        const int failed = refused ? 3 : middleQuoted ? 0 : 1;
+        QCOMPARE(window_->picBar->accessibleDescription(),
+                 failed == 0 ? Complete : Complete + QString(". %1 of 3 codes not updated").arg(failed));
         QCOMPARE(window_->grdWatchList->Rows(), 4);
         for (int row : {1, 3}) {
             QCOMPARE(quoted(row), !refused);
@@ -131,6 +143,49 @@ private slots:
         QCOMPARE(quoted(2), middleQuoted);
         QCOMPARE(kept(2), !middleQuoted);
         QCOMPARE(IsQuoteStale(*window_->grdWatchList, 2), !middleQuoted);
+    }
+
+    // A reply that is not a whole, well-formed quote line for the code leaves the row's prices as they were
+    // and marks it stale, with the reason in its tooltip; the rows around it are quoted.
+    void replyThatIsNoQuoteKeepsTheRow_data() {
+        QTest::addColumn<QString>("middle");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("cut inside its last field") << "CUT"
+                                                   << "the request failed: transfer closed with ";
+        QTest::newRow("error page with commas, 404") << "COMMAS"
+                                                     << "the quote service answered 404 Not Found.";
+        // At most 80 characters of it.
+        QTest::newRow("error page with commas, 200")
+            << "PAGE200"
+            << "the quote service answered \"" + CommaPage.left(80) + "\".";
+        QTest::newRow("another symbol") << "OTHER"
+                                        << "the quote service answered \"" + OtherSymbol + "\".";
+        QTest::newRow("no price") << "NOPRICE"
+                                  << "the quote service has no price for it: \"" + NoPrice + "\".";
+    }
+    void replyThatIsNoQuoteKeepsTheRow() {
+        QFETCH(QString, middle);
+        QFETCH(QString, reason);
+        qputenv("PELLORY_QUOTE_HOST", server_->hostPort().toLatin1());
+        fillRow(1, "FIRST");
+        fillRow(2, middle);
+        fillRow(3, "LAST");
+        window_->cmdUpdate->click();
+
+        GridControl& grid = *window_->grdWatchList;
+        QVERIFY(quoted(1) && quoted(3));
+        QVERIFY(kept(2));
+        QCOMPARE(grid.Value(2, 3), QVariant());
+        QCOMPARE(grid.TextMatrix(2, 4), QString());
+        QVERIFY(IsQuoteStale(grid, 2));
+        const QModelIndex code = grid.model()->index(1, 1);
+        const QString note = code.data(Qt::ToolTipRole).toString();
+        QVERIFY2(note.startsWith("No quote at ") && note.contains(": " + reason) &&
+                     note.endsWith(" Prices from the saved list."),
+                 qPrintable(note));
+        QCOMPARE(code.data(Qt::AccessibleDescriptionRole).toString(), note);
+        QCOMPARE(window_->picBar->toolTip(), "1 of 3 codes not updated");
+        QCOMPARE(window_->picBar->accessibleDescription(), Complete + ". 1 of 3 codes not updated");
     }
 };
 

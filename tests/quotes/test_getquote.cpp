@@ -105,7 +105,10 @@ private slots:
     }
 
     void workedExample() {
-        const QuoteRecord quote = GetQuote("XYZ.AX");
+        const QuoteResult result = GetQuote("XYZ.AX");
+        QVERIFY(result.fresh);
+        QCOMPARE(result.reason, QString());
+        const QuoteRecord& quote = result.record;
         QCOMPARE(quote.Symbol, "\"XYZ.AX\"");
         QCOMPARE(quote.Last, 12.34);
         QCOMPARE(quote.Change, 0.12);
@@ -129,7 +132,7 @@ private slots:
     void encodedSymbolsReachTheServerWhole() {
         QFETCH(QString, symbol);
         QFETCH(double, last);
-        const QuoteRecord quote = GetQuote(symbol);
+        const QuoteRecord quote = GetQuote(symbol).record;
         QCOMPARE(quote.Symbol, '"' + symbol + '"');
         QCOMPARE(quote.Last, last);
     }
@@ -137,16 +140,27 @@ private slots:
     void failedQuoteIsEmpty_data() {
         QTest::addColumn<QString>("symbol");
         QTest::addColumn<bool>("reachable");
-        QTest::newRow("short reply") << "SHORT" << true;
-        QTest::newRow("not found") << "MISSING" << true;
-        QTest::newRow("no connection") << "XYZ.AX" << false;
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("serviceDown");
+        QTest::newRow("short reply") << "SHORT" << true
+                                     << "the quote service sent an incomplete quote: \"\"SHORT\",1,2\""
+                                     << false;
+        QTest::newRow("not found") << "MISSING" << true << "the quote service answered 404 File Not Found"
+                                   << false;
+        QTest::newRow("no connection") << "XYZ.AX" << false << "the request failed: " << true;
     }
     void failedQuoteIsEmpty() {
         QFETCH(QString, symbol);
         QFETCH(bool, reachable);
+        QFETCH(QString, reason);
+        QFETCH(bool, serviceDown);
         if (!reachable)
             qputenv("PELLORY_QUOTE_HOST", Unreachable.toLatin1());
-        const QuoteRecord quote = GetQuote(symbol);
+        const QuoteResult result = GetQuote(symbol);
+        QVERIFY(!result.fresh);
+        QVERIFY2(result.reason.startsWith(reason), qPrintable(result.reason));
+        QCOMPARE(result.serviceDown, serviceDown);
+        const QuoteRecord& quote = result.record;
         QCOMPARE(quote.Symbol, QString());
         QCOMPARE(quote.Last, 0.0);
         QCOMPARE(quote.Change, 0.0);
@@ -156,7 +170,10 @@ private slots:
 
     void unusableTempDirectoryGivesAnEmptyQuote() {
         qputenv("TEMP", QFile::encodeName(temp_.filePath("no such directory")));
-        const QuoteRecord quote = GetQuote("XYZ.AX");
+        const QuoteResult result = GetQuote("XYZ.AX");
+        QVERIFY(!result.fresh);
+        QVERIFY(result.reason.contains("no such directory"));
+        const QuoteRecord& quote = result.record;
         QCOMPARE(quote.Symbol, QString());
         QCOMPARE(quote.Last, 0.0);
         QCOMPARE(server_->stats().value("requests"), 0);
@@ -181,10 +198,10 @@ private slots:
             }
             if (!nestedStarted) {
                 nestedStarted = true;
-                nested = GetQuote("A B");
+                nested = GetQuote("A B").record;
             }
         });
-        const QuoteRecord outer = GetQuote("XYZ.AX");
+        const QuoteRecord outer = GetQuote("XYZ.AX").record;
         SetPumpHook({});
         QCOMPARE(outer.Last, 12.34);
         QCOMPARE(nested.Last, 1.0);

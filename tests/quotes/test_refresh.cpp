@@ -7,6 +7,7 @@
 #include "WatchListRefresh.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,7 +30,11 @@ QString updating(int percent) {
 }
 const QString Complete = "Update Complete 100 %";
 
-const QVariant StaleToolTip("Could not fetch a quote for this code; showing the last prices.");
+// "No quote at 14:32: <why>. Prices from <since>."
+QRegularExpression staleNote(const QString& why, const QString& since) {
+    return QRegularExpression("^No quote at \\d\\d:\\d\\d: " + why + "\\. Prices from " + since + "\\.$");
+}
+const QString AtTime = "\\d\\d:\\d\\d";
 
 // Nothing listens on this port of the loopback.
 const QByteArray Unreachable = "127.0.0.1:1";
@@ -72,6 +77,13 @@ private:
         return grid_->Cell(GridControl::CellForeColor, row, column).toUInt();
     }
     QVariant codeToolTip(int row) const { return grid_->model()->index(row - 1, 1).data(Qt::ToolTipRole); }
+    // The note on a stale code, checked to be what a screen reader says too.
+    QString codeNote(int row) const {
+        const QString note = codeToolTip(row).toString();
+        if (grid_->model()->index(row - 1, 1).data(Qt::AccessibleDescriptionRole).toString() != note)
+            return "accessible description differs from the tooltip";
+        return note;
+    }
 
 private slots:
     void initTestCase() {
@@ -299,7 +311,9 @@ private slots:
         QCOMPARE(grid_->Value(2, 2).toDouble(), 7.0);
         QVERIFY(IsQuoteStale(*grid_, 1));
         QVERIFY(IsQuoteStale(*grid_, 2));
-        QCOMPARE(codeToolTip(2), StaleToolTip);
+        QVERIFY(staleNote("the request failed: .*", AtTime).match(codeNote(2)).hasMatch());
+        QCOMPARE(bar_->toolTip(), "2 of 2 codes not updated");
+        QCOMPARE(bar_->accessibleDescription(), Complete + ". 2 of 2 codes not updated");
 
         qputenv("PELLORY_QUOTE_HOST", server_->hostPort().toLatin1());
         RefreshWatchList(target());
@@ -309,6 +323,31 @@ private slots:
         QCOMPARE(colour(1, 1), uint(ColourValue::WindowText));
         QVERIFY(!codeToolTip(1).isValid());
         QVERIFY(!codeToolTip(2).isValid());
+        QCOMPARE(bar_->toolTip(), QString());
+        QCOMPARE(bar_->accessibleDescription(), Complete);
+    }
+
+    // The words of the note, for a row quoted earlier, one whose prices came from the saved list, one never
+    // quoted, and one whose last good quote was on another day.
+    void staleNoteWords_data() {
+        QTest::addColumn<QDateTime>("lastGood");
+        QTest::addColumn<bool>("hasPrices");
+        QTest::addColumn<QString>("note");
+        const QString why = "the quote service answered 404 Not Found";
+        QTest::newRow("quoted") << QDateTime(QDate(2024, 3, 5), QTime(14, 2)) << true
+                                << "No quote at 14:32: " + why + ". Prices from 14:02.";
+        QTest::newRow("saved list") << QDateTime() << true
+                                    << "No quote at 14:32: " + why + ". Prices from the saved list.";
+        QTest::newRow("never") << QDateTime() << false << "No quote yet: " + why + ".";
+        QTest::newRow("yesterday") << QDateTime(QDate(2024, 3, 4), QTime(16, 0)) << true
+                                   << "No quote at 14:32: " + why + ". Prices from 2024-03-04 16:00.";
+    }
+    void staleNoteWords() {
+        QFETCH(QDateTime, lastGood);
+        QFETCH(bool, hasPrices);
+        QFETCH(QString, note);
+        const QDateTime at(QDate(2024, 3, 5), QTime(14, 32));
+        QCOMPARE(StaleNote("the quote service answered 404 Not Found", at, lastGood, hasPrices), note);
     }
 
     void replyWithoutAQuoteLineKeepsThatRowsPrices() {
@@ -318,7 +357,11 @@ private slots:
         QCOMPARE(grid_->Value(1, 2).toDouble(), 7.0);
         QVERIFY(!grid_->Value(1, 5).isValid());
         QVERIFY(IsQuoteStale(*grid_, 1));
-        QCOMPARE(codeToolTip(1), StaleToolTip);
+        QVERIFY2(staleNote("the quote service sent an incomplete quote: \"\"SHORT\",1,2\"", "the saved list")
+                     .match(codeNote(1))
+                     .hasMatch(),
+                 qPrintable(codeNote(1)));
+        QCOMPARE(bar_->toolTip(), "1 of 2 codes not updated");
         QCOMPARE(grid_->Value(2, 2).toDouble(), 10.0);
         QVERIFY(!IsQuoteStale(*grid_, 2));
         QVERIFY(!codeToolTip(2).isValid());

@@ -78,6 +78,11 @@ private slots:
         AddRow("garbage", "garbage", "GET", ok, true, true, Body::Binary, -1, Ending::Open);
         AddRow("html", "html", "GET", ok, true, true, Body::Html, -1, Ending::Open);
         AddRow("delay", "delay:20", "GET", ok, true, true, Body::QuoteLine, -1, Ending::Open);
+        AddRow("cut-last-field GET", "cut-last-field", "GET", ok, true, true, Body::HalfQuoteLine, -1,
+               Ending::Closed);
+        AddRow("cut-last-field HEAD", "cut-last-field", "HEAD", ok, true, true, Body::None, -1, Ending::Open);
+        AddRow("404-commas", "404-commas", "GET", "HTTP/1.1 404 Not Found", true, false, Body::Html, -1,
+               Ending::Open);
     }
     void faultModes() {
         QFETCH(QString, fault);
@@ -109,6 +114,8 @@ private slots:
         case Body::HalfQuoteLine:
             QVERIFY(reply.body.size() < reply.announcedLength);
             QVERIFY(reply.body.startsWith(QByteArray("\"SYM\",").left(reply.body.size())));
+            if (fault == "cut-last-field")
+                QCOMPARE(reply.body.count(','), 8);
             break;
         case Body::Pattern:
             QCOMPARE(reply.body, QuoteServer::sizeBody(reply.body.size()));
@@ -119,6 +126,8 @@ private slots:
             break;
         case Body::Html:
             QVERIFY(reply.body.startsWith("<html>"));
+            if (fault == "404-commas")
+                QVERIFY(reply.body.count(',') >= 8);
             QVERIFY(reply.header("Content-Type").startsWith("text/html"));
             break;
         case Body::Text:

@@ -1,0 +1,57 @@
+#include "QuoteCheck.h"
+
+#include <QList>
+#include <QRegularExpression>
+#include <QStringView>
+
+namespace {
+
+constexpr qsizetype ShownLength = 80;
+// Symbol, last, date, time, change, open, high, low, volume: a shorter line leaves prices unfilled.
+constexpr qsizetype QuoteFields = 9;
+
+QStringView unquoted(QStringView field) {
+    field = field.trimmed();
+    if (field.size() >= 2 && field.startsWith(u'"') && field.endsWith(u'"'))
+        field = field.mid(1, field.size() - 2);
+    return field.trimmed();
+}
+
+bool startsWithNumber(QStringView field) {
+    static const QRegularExpression number(QStringLiteral(R"(^\s*[+-]?(\d|\.\d))"));
+    return number.match(field).hasMatch();
+}
+
+} // namespace
+
+std::optional<QString> WhyNotAQuote(const QString& symbol, const QString& reply) {
+    const QString shown = FirstLineOf(reply);
+    const QString answered = shown.isEmpty() ? QStringLiteral("the quote service sent no text")
+                                             : QStringLiteral("the quote service answered \"%1\"").arg(shown);
+    const QList<QStringView> fields = QStringView(reply).split(u',');
+    if (fields.size() < 2)
+        return answered;
+    if (unquoted(fields[0]).compare(symbol, Qt::CaseInsensitive) != 0)
+        return answered;
+    if (!startsWithNumber(fields[1]))
+        return QStringLiteral("the quote service has no price for it: \"%1\"").arg(shown);
+    if (fields.size() < QuoteFields)
+        return QStringLiteral("the quote service sent an incomplete quote: \"%1\"").arg(shown);
+    return std::nullopt;
+}
+
+QString FirstLineOf(const QString& reply) {
+    QString line;
+    for (const QChar c : reply) {
+        if (c == u'\n' || c == u'\r') {
+            if (!line.isEmpty())
+                break;
+            continue;
+        }
+        if (c.isPrint())
+            line += c;
+        if (line.size() == ShownLength)
+            break;
+    }
+    return line.trimmed();
+}
