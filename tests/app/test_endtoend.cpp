@@ -20,24 +20,19 @@ class TestEndToEnd : public QObject {
         QStringList report; // the key=value lines the steps printed
     };
 
-    // How a program copy is run: extra variables added to its environment, a file size limit above 0 for its
-    // writes, and the longest wait for it to end.
-    struct RunOptions {
-        QMap<QString, QString> extra;
-        rlim_t fileSizeLimit = 0;
-        int ceilingMs = 180000;
-    };
-
-    // Starts the program copy with the steps against the quote service at host, and waits for it to end.
-    Run start(const QString& host, const QStringList& steps, const RunOptions& options = {}) {
+    // Starts the program copy with the steps against the quote service at host, and waits for it to end, at
+    // most ceilingMs. Extra variables are added to the environment; a file size limit above 0 applies to the
+    // program's writes.
+    Run start(const QString& host, const QStringList& steps, const QMap<QString, QString>& extra = {},
+              rlim_t fileSizeLimit = 0, int ceilingMs = 180000) {
         QProcessEnvironment environment = copy_->environment();
         environment.insert("PELLORY_QUOTE_HOST", host);
         environment.insert("TEMP", copy_->folder.path());
-        for (auto variable = options.extra.begin(); variable != options.extra.end(); ++variable)
+        for (auto variable = extra.begin(); variable != extra.end(); ++variable)
             environment.insert(variable.key(), variable.value());
         QProcess process;
         process.setProcessEnvironment(environment);
-        if (const rlim_t fileSizeLimit = options.fileSizeLimit; fileSizeLimit > 0) {
+        if (fileSizeLimit > 0) {
             // A write past the limit fails with "File too large" rather than ending the program.
             process.setChildProcessModifier([fileSizeLimit] {
                 std::signal(SIGXFSZ, SIG_IGN);
@@ -48,7 +43,7 @@ class TestEndToEnd : public QObject {
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(copy_->program, steps);
         Run run;
-        if (!process.waitForFinished(options.ceilingMs)) {
+        if (!process.waitForFinished(ceilingMs)) {
             process.kill();
             process.waitForFinished(10000);
             return run;
@@ -141,7 +136,7 @@ private slots:
         const QuoteServer silent({"--delay", "3600000"});
         QVERIFY(silent.isRunning());
         // Each waiting request would hold the program 25 s; the whole run has well under that.
-        const Run closed = start(silent.hostPort(), {"interval:9", step}, {.ceilingMs = 15000});
+        const Run closed = start(silent.hostPort(), {"interval:9", step}, {}, 0, 15000);
         QCOMPARE(closed.exitCode, 0);
         QCOMPARE(silent.stats().value("requests"), requestsWaiting);
         // The unload saves the list before the interval, so the new interval says both were written.
@@ -167,7 +162,7 @@ private slots:
         const QMap<QString, QString> german{
             {"LANG", "de_DE.UTF-8"}, {"LC_ALL", ""}, {"LC_NUMERIC", ""}, {"LOCPATH", locales_.path()}};
         for (int restart = 0; restart < 2; ++restart) {
-            const Run run = start(QStringLiteral("127.0.0.1:1"), {"report", "close"}, {.extra = german});
+            const Run run = start(QStringLiteral("127.0.0.1:1"), {"report", "close"}, german);
             QCOMPARE(run.exitCode, 0);
             QCOMPARE(run.report, (QStringList{"rows=1", "txtTime=2.5",
                                               "lblNextUpdate=Next update scheduled for 2,5 minutes"}));
@@ -185,8 +180,7 @@ private slots:
         const QByteArray saved = readAll(listFile());
         QVERIFY(saved.size() > 200);
 
-        const Run limited = start(server.hostPort(), {"update", "interval:7", "close"},
-                                  {.fileSizeLimit = rlim_t(saved.size() / 2)});
+        const Run limited = start(server.hostPort(), {"update", "interval:7", "close"}, {}, saved.size() / 2);
         QCOMPARE(limited.exitCode, 0);
         QCOMPARE(limited.report.size(), 1);
         const QString message = limited.report[0];
