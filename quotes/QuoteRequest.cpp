@@ -7,11 +7,6 @@
 #include <QUrl>
 #include <exception>
 
-QString QuoteHost() {
-    const QString configured = qEnvironmentVariable("PELLORY_QUOTE_HOST");
-    return configured.isEmpty() ? QStringLiteral(PELLORY_QUOTE_HOST) : configured;
-}
-
 QString QuoteUrl(const QString& symbol) {
     return QStringLiteral("http://") + QuoteHost() +
            QStringLiteral("/download/quotes.csv?format=sl&ext=.csv&symbols=") +
@@ -24,6 +19,9 @@ QString QuoteReplyDirectory() {
 }
 
 QuoteRecord GetQuote(const QString& symbol) {
+    // The reason stands where the service's reply would, as an error reply's body does.
+    if (const QString failure = EmbeddedQuoteServiceFailure(); !failure.isEmpty())
+        return ParseQuoteReply(failure);
     QString reply;
     try {
         // A new file for every request, made by us alone and readable by us alone: requests running inside
@@ -34,7 +32,8 @@ QuoteRecord GetQuote(const QString& symbol) {
         replyFile.close(); // the downloader writes it by name; the file stays until replyFile goes
 
         clsDownloader downloader;
-        downloader.setConnectType(0);
+        // The embedded service is on this machine: a proxy from the environment must not see its requests.
+        downloader.setConnectType(QuoteHostIsEmbedded() ? 2 : 0);
         downloader.setLocalFile(replyFile.fileName());
         downloader.setUrl(QuoteUrl(symbol));
         downloader.StartDownload();
