@@ -1,5 +1,8 @@
 #include "modmain.h"
 
+#include "EmbeddedQuoteService.h"
+#include "QuoteHost.h"
+#include "QuoteServiceStart.h"
 #include "WatchListStore.h"
 #include "frmWatchList.h"
 
@@ -16,7 +19,11 @@ bool InitControls() {
 
 int Main() {
     InitControls();
+    // Running before the window loads and stopping after it is gone.
+    const std::unique_ptr<EmbeddedQuoteService> quoteService = StartQuoteService();
     frmWatchList = new ::frmWatchList(WatchListFiles());
+    if (DemoPrices())
+        frmWatchList->setWindowTitle(frmWatchList->windowTitle() + QStringLiteral(" - demo prices"));
     // Handlers may still be running when the window unloads, so it is only hidden then and deleted here.
     const std::unique_ptr<::frmWatchList> window(frmWatchList);
     QObject::connect(window.get(), &::frmWatchList::Unloaded, qApp, [] { QCoreApplication::exit(0); });

@@ -47,11 +47,6 @@ QString statusOf(const QString& statusLine) {
 
 } // namespace
 
-QString QuoteHost() {
-    const QString configured = qEnvironmentVariable("PELLORY_QUOTE_HOST");
-    return configured.isEmpty() ? QStringLiteral(PELLORY_QUOTE_HOST) : configured;
-}
-
 QString QuoteUrl(const QString& symbol) {
     return QStringLiteral("http://") + QuoteHost() +
            QStringLiteral("/download/quotes.csv?format=sl&ext=.csv&symbols=") +
@@ -65,6 +60,10 @@ QString QuoteReplyDirectory() {
 
 QuoteResult GetQuote(const QString& symbol, QuoteAllowance allowance) {
     QuoteResult result;
+    if (const QString failure = EmbeddedQuoteServiceFailure(); !failure.isEmpty()) {
+        result.reason = failure;
+        return result;
+    }
     QString reply;
     bool complete = false;
     QString downloadError;
@@ -87,7 +86,8 @@ QuoteResult GetQuote(const QString& symbol, QuoteAllowance allowance) {
             if (downloadError.isEmpty())
                 downloadError = text;
         });
-        downloader.setConnectType(0);
+        // The embedded service is on this machine: a proxy from the environment must not see its requests.
+        downloader.setConnectType(QuoteHostIsEmbedded() ? 2 : 0);
         if (allowance == QuoteAllowance::Short) {
             downloader.setConnectTimeout(ShortConnectMs);
             downloader.setReceiveTimeout(ShortSilenceMs);

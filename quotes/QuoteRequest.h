@@ -1,12 +1,9 @@
 #pragma once
 
+#include "QuoteHost.h"
 #include "QuoteRecord.h"
 
 #include <QString>
-
-// The quote service's host, with its port when it has one: the environment variable PELLORY_QUOTE_HOST
-// when set and not empty, otherwise the host the program was built with.
-QString QuoteHost();
 
 // The address of one symbol's quote. The symbol is percent-encoded (letters, digits and "-._~" stay), so a
 // blank, "&", "#" or "+" in it reaches the service as part of that one symbol.

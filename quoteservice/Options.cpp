@@ -5,7 +5,12 @@
 const char* const UsageText =
     "usage: quote-server [options]\n"
     "  --port N              port to listen on (default 8765; 0 picks a free one)\n"
-    "  --bind ADDR           IPv4 address to listen on (default 127.0.0.1)\n"
+    "  --bind ADDR           IPv4 address to listen on (default 127.0.0.1); another address than\n"
+    "                        loopback needs --source, so nobody gets demo prices unlabelled by default\n"
+    "  --source live|demo    where quotes come from: the chart endpoint, or a seeded random walk\n"
+    "                        (default demo)\n"
+    "  --chart-url URL       the chart endpoint's base address (default PELLORY_CHART_URL, else\n"
+    "                        https://query1.finance.yahoo.com/v8/finance/chart/)\n"
     "  --seed N              seed of the prices' random walks (default 1)\n"
     "  --delay MS            wait before answering every quote request\n"
     "  --fault MODE          answer every quote request with a fault:\n"
@@ -20,8 +25,17 @@ const char* const UsageText =
     "The first line on standard output is \"listening on ADDR:PORT\".\n"
     "GET /stats counts the quote requests; GET /stats/reset zeros the counts.\n";
 
+namespace {
+
+bool IsLoopback(const std::string& address) {
+    return address.starts_with("127.");
+}
+
+} // namespace
+
 ServerOptions ParseOptions(const std::vector<std::string>& arguments) {
     ServerOptions options;
+    bool sourceGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const auto& name = arguments[i];
         if (name == "--stop-on-stdin-eof") {
@@ -47,6 +61,14 @@ ServerOptions ParseOptions(const std::vector<std::string>& arguments) {
             options.delay = std::chrono::milliseconds(ParseBoundedNumber(value, 3'600'000, "--delay"));
         } else if (name == "--fault") {
             options.fault = ParseFaultMode(value);
+        } else if (name == "--source") {
+            if (!IsKnownSourceName(value)) {
+                throw ConversionError("--source is live or demo, not \"" + value + "\"");
+            }
+            options.source.name = value;
+            sourceGiven = true;
+        } else if (name == "--chart-url") {
+            options.source.chartUrl = value;
         } else if (name == "--replies") {
             options.repliesFile = value;
         } else if (name == "--lifetime") {
@@ -58,6 +80,9 @@ ServerOptions ParseOptions(const std::vector<std::string>& arguments) {
         } else {
             throw ConversionError("unknown argument " + name);
         }
+    }
+    if (!IsLoopback(options.bindAddress) && !sourceGiven && !options.help) {
+        throw ConversionError("--bind " + options.bindAddress + " needs --source live or --source demo");
     }
     return options;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FaultMode.h"
+#include "QuoteSource.h"
 
 #include <chrono>
 #include <cstdint>
@@ -18,6 +19,8 @@ struct ServerOptions {
     std::optional<std::chrono::seconds> lifetime;
     bool stopOnStdinEof = false;
     bool help = false;
+    // Demo unless given; given explicitly whenever the server listens beyond loopback.
+    SourceSettings source;
 };
 
 // Throws ConversionError naming the bad argument.

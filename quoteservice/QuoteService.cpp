@@ -13,7 +13,8 @@ const std::string HtmlPage = "<html><head><title>Quotes</title></head>"
 } // namespace
 
 QuoteService::QuoteService(const ServerOptions& options, Replies replies)
-    : options_(options), replies_(std::move(replies)), book_(options.seed) {
+    : options_(options), replies_(std::move(replies)), book_(options.seed),
+      source_(MakeQuoteSource(options.source, book_)) {
     http_.set_keep_alive_max_count(1'000'000);
     http_.set_keep_alive_timeout(IdleTimeout.count());
     http_.Get(R"(/download/quotes\.csv)",
@@ -27,6 +28,11 @@ QuoteService::QuoteService(const ServerOptions& options, Replies replies)
         stats_.Reset();
         response.set_content(stats_.Text(), "text/plain");
     });
+}
+
+void QuoteService::Shutdown() {
+    stop_.Raise();
+    source_->Abort();
 }
 
 bool QuoteService::IsQuoteRequest(const RequestHead& head) {
@@ -81,8 +87,15 @@ void QuoteService::AnswerQuote(const httplib::Request& request, httplib::Respons
     default:
         break;
     }
-    if (plan.fault.kind != Kind::NoLastModified) {
-        response.set_header("Last-Modified", lastModified);
+    const auto answer = source_->Answer(symbol);
+    response.status = answer.status;
+    if (answer.status != 200) {
+        response.set_content(answer.body, "text/plain");
+        return;
     }
-    response.set_content(NextLine(symbol), "text/csv");
+    // The time the quote was had, so a HEAD and its GET answered from the same fetch agree.
+    if (plan.fault.kind != Kind::NoLastModified) {
+        response.set_header("Last-Modified", HttpDate(answer.lastModified));
+    }
+    response.set_content(answer.body, "text/csv");
 }

@@ -3,6 +3,7 @@
 #include "HttpText.h"
 #include "Options.h"
 #include "QuoteBook.h"
+#include "QuoteSource.h"
 #include "Replies.h"
 #include "Stats.h"
 #include "StopFlag.h"
@@ -10,6 +11,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -29,7 +31,7 @@ struct QuotePlan {
     std::chrono::milliseconds delay{0};
 };
 
-// Everything the connections share: the prices, the overrides, the counts and the stop flag.
+// Everything the connections share: the source of the prices, the overrides, the counts and the stop flag.
 class QuoteService {
 public:
     QuoteService(const ServerOptions& options, Replies replies);
@@ -41,6 +43,10 @@ public:
     Stats& Counts() { return stats_; }
     StopFlag& Stop() { return stop_; }
     HttpFront& Http() { return http_; }
+    const QuoteSource& Source() const { return *source_; }
+
+    // Raises the stop flag and ends the source's waits on the network.
+    void Shutdown();
 
     // How long an idle connection is kept open for its next request.
     static constexpr std::chrono::seconds IdleTimeout{30};
@@ -51,6 +57,7 @@ private:
     ServerOptions options_;
     Replies replies_;
     QuoteBook book_;
+    std::unique_ptr<QuoteSource> source_;
     Stats stats_;
     StopFlag stop_;
     HttpFront http_;

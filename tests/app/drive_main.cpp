@@ -6,6 +6,7 @@
 //
 // Steps:
 //   report                  prints the window's state as key=value lines
+//   tips                    prints the window's caption and each row's code tooltip
 //   add:CODE:EXCHANGE       types CODE, picks the exchange by its name, presses "Quote It"
 //   interval:TEXT           clears the interval box and types TEXT key by key
 //   update                  presses "Update Watchlist"
@@ -65,6 +66,14 @@ void report(frmWatchList& window) {
     std::fflush(stdout);
 }
 
+void reportTips(frmWatchList& window) {
+    print("caption", window.windowTitle());
+    const GridControl& grid = *window.grdWatchList;
+    for (int row = 1; row < grid.Rows(); ++row)
+        print(QString("tip%1").arg(row), grid.model()->index(row, 1).data(Qt::ToolTipRole).toString());
+    std::fflush(stdout);
+}
+
 // The pump's own work, after whatever a step does at that point.
 void pumpAsUsual() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -107,6 +116,8 @@ bool play(frmWatchList& window, const QString& step) {
     const QString& name = parts.first();
     if (name == "report") {
         report(window);
+    } else if (name == "tips") {
+        reportTips(window);
     } else if (name == "add" && parts.size() == 3) {
         const int exchange = window.cmbExchange->findText(parts[2]);
         if (exchange < 0)

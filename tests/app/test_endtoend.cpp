@@ -1,3 +1,4 @@
+#include "ChartFixture.h"
 #include "ProgramCopy.h"
 #include "QuoteServer.h"
 
@@ -27,6 +28,22 @@ class TestEndToEnd : public QObject {
               rlim_t fileSizeLimit = 0, int ceilingMs = 180000) {
         QProcessEnvironment environment = copy_->environment();
         environment.insert("PELLORY_QUOTE_HOST", host);
+        return startIn(environment, steps);
+    }
+
+    // The same with no quote host, so the program brings its own service.
+    Run startEmbedded(const QMap<QString, QString>& variables, const QStringList& steps) {
+        QProcessEnvironment environment = copy_->environment();
+        for (const char* name :
+             {"PELLORY_QUOTE_HOST", "PELLORY_QUOTE_SOURCE", "http_proxy", "HTTP_PROXY", "https_proxy",
+              "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"})
+            environment.remove(name);
+        for (auto variable = variables.begin(); variable != variables.end(); ++variable)
+            environment.insert(variable.key(), variable.value());
+        return startIn(environment, steps);
+    }
+
+    Run startIn(QProcessEnvironment environment, const QStringList& steps) {
         environment.insert("TEMP", copy_->folder.path());
         for (auto variable = extra.begin(); variable != extra.end(); ++variable)
             environment.insert(variable.key(), variable.value());
@@ -86,6 +103,37 @@ private slots:
         QVERIFY(localedef.waitForFinished(120000));
         QVERIFY2(QFileInfo::exists(locales_.filePath("de_DE.UTF-8/LC_NUMERIC")),
                  localedef.readAllStandardError().constData());
+    }
+
+    // No quote host configured: the program's own service asks the chart endpoint (here a stand-in) once per
+    // code within its cache time, and the window's requests to it pass by a proxy that would lose them.
+    void ownServiceQuotesEveryRowPastADeadProxy() {
+        ChartFixture upstream;
+        QVERIFY(upstream.isRunning());
+        upstream.set("IBM", {200, "us-equity.json"});
+        upstream.set("BHP.AX", {200, "non-us-equity.json"});
+        const QMap<QString, QString> variables{
+            {"PELLORY_CHART_URL", upstream.baseUrl("localhost")},
+            {"http_proxy", "http://127.0.0.1:9"},
+            {"no_proxy", "localhost"},
+        };
+        const Run run = startEmbedded(variables, {"add:ibm:NYSE Stock Exchanges (NYS)",
+                                                  "add:bhp:Australian Stock Exchange (ASX)", "update",
+                                                  "report", "tips", "close"});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.report.contains("row1=IBM picture"), qPrintable(run.report.join('|')));
+        QVERIFY2(run.report.contains("row2=BHP.AX picture"), qPrintable(run.report.join('|')));
+        QVERIFY(run.report.contains("caption=Pellory - Provided by Tavrune Software"));
+        // Three refreshes asked for IBM and two for BHP.AX.
+        QCOMPARE(upstream.requests("IBM"), 1);
+        QCOMPARE(upstream.requests("BHP.AX"), 1);
+    }
+
+    void demoSourceSaysSoInTheCaption() {
+        const Run run = startEmbedded({{"PELLORY_QUOTE_SOURCE", "demo"}}, {"tips", "close"});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.report.contains("caption=Pellory - Provided by Tavrune Software - demo prices"),
+                 qPrintable(run.report.join('|')));
     }
 
     void init() {

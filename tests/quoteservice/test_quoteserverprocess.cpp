@@ -1,3 +1,4 @@
+#include "ChartFixture.h"
 #include "Errors.h"
 #include "QuoteServer.h"
 #include "RawHttpClient.h"
@@ -65,6 +66,9 @@ private slots:
         QTest::newRow("zero lifetime") << QStringList{"--lifetime", "0"};
         QTest::newRow("bind to a name") << QStringList{"--bind", "localhost"};
         QTest::newRow("missing replies file") << QStringList{"--replies", "/nonexistent/replies.txt"};
+        QTest::newRow("unknown source") << QStringList{"--source", "random"};
+        // Beyond loopback nobody is to get demo prices without saying so.
+        QTest::newRow("beyond loopback without a source") << QStringList{"--bind", "0.0.0.0"};
     }
     void refusesBadArguments() {
         QFETCH(QStringList, arguments);
@@ -76,6 +80,19 @@ private slots:
         QCOMPARE(process.exitCode(), 2);
         QVERIFY(process.readAllStandardOutput().isEmpty());
         QVERIFY(process.readAllStandardError().startsWith("quote-server: "));
+    }
+
+    void liveSourceAsksTheGivenChartAddress() {
+        ChartFixture upstream;
+        upstream.set("IBM", {200, "us-equity.json"});
+        QuoteServer server({"--source", "live", "--chart-url", upstream.baseUrl()});
+        QVERIFY(server.isRunning());
+        RawHttpClient client(server.port());
+        client.send(QuoteRequest("GET", "IBM"));
+        const auto reply = client.readReply(false, ProcessTimeoutMs);
+        QCOMPARE(reply.body,
+                 QByteArray("\"IBM\",168.97,\"6/4/2024\",\"4:00pm\",+2.12,167.00,169.87,166.30,3277498\r\n"));
+        QCOMPARE(upstream.requests("IBM"), 1);
     }
 
     void refusesBadRepliesFile_data() {

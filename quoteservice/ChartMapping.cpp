@@ -1,0 +1,266 @@
+#include "ChartMapping.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <utility>
+
+using Json = nlohmann::json;
+
+const char* const DefaultChartUrl = "https://query1.finance.yahoo.com/v8/finance/chart/";
+
+namespace {
+
+// Catalogue suffix -> today's suffix. The OTC markets lost their suffix: their codes are asked for bare.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 9> SuffixChanges{{
+    {".VA", ".VI"},
+    {".NA", ".NS"},
+    {".D", ".DU"},
+    {".H", ".HM"},
+    {".S", ".SW"},
+    {".MA", ".MC"},
+    {".As", ".AS"},
+    {".OB", ""},
+    {".PK", ""},
+}};
+
+constexpr int DefaultDecimals = 2;
+constexpr int MostDecimals = 6;
+// Beyond these a number is noise, and its whole units would not fit in 64 bits.
+constexpr double LargestPrice = 1e9;
+constexpr double LargestVolume = 1e15;
+
+SourceAnswer Failure(int status, const std::string& reason) {
+    return {status, reason + "\r\n", std::time(nullptr)};
+}
+
+std::optional<double> NumberAt(const Json& object, const char* key) {
+    if (!object.is_object()) {
+        return std::nullopt;
+    }
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_number() || !std::isfinite(found->get<double>())) {
+        return std::nullopt;
+    }
+    return found->get<double>();
+}
+
+// The last number of the day's series, skipping the nulls the endpoint puts in for missing intervals.
+std::optional<double> LastInSeries(const Json& quote, const char* key) {
+    if (!quote.is_object() || !quote.contains(key) || !quote[key].is_array()) {
+        return std::nullopt;
+    }
+    const auto& series = quote[key];
+    for (auto value = series.rbegin(); value != series.rend(); ++value) {
+        if (value->is_number() && std::isfinite(value->get<double>())) {
+            return value->get<double>();
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<double> MetaOrSeries(const Json& meta, const char* metaKey, const Json& quote,
+                                   const char* seriesKey) {
+    if (auto value = NumberAt(meta, metaKey)) {
+        return value;
+    }
+    return LastInSeries(quote, seriesKey);
+}
+
+// Whole units of the last decimal place, so the float noise of the reply rounds away once.
+long long Units(double value, int decimals) {
+    return std::llround(value * std::pow(10.0, decimals));
+}
+
+std::string UnitsText(long long units, int decimals) {
+    const bool negative = units < 0;
+    const auto magnitude = static_cast<unsigned long long>(negative ? -units : units);
+    unsigned long long scale = 1;
+    for (int i = 0; i < decimals; ++i) {
+        scale *= 10;
+    }
+    std::string text = std::to_string(magnitude / scale);
+    if (decimals > 0) {
+        const auto fraction = std::to_string(magnitude % scale);
+        text += "." + std::string(static_cast<std::size_t>(decimals) - fraction.size(), '0') + fraction;
+    }
+    return (negative ? "-" : "") + text;
+}
+
+std::string PriceOrNa(const std::optional<double>& value, int decimals) {
+    return value ? UnitsText(Units(*value, decimals), decimals) : "N/A";
+}
+
+// The status of a chart reply's error object: 404 for a code the endpoint does not know.
+SourceAnswer ErrorObjectAnswer(const std::string& code, const Json& error, const std::string& host) {
+    const auto text = [&](const char* key) {
+        return error.is_object() && error.contains(key) && error[key].is_string()
+                   ? error[key].get<std::string>()
+                   : std::string();
+    };
+    if (text("code") == "Not Found") {
+        return UnknownCodeAnswer(code);
+    }
+    auto description = text("description");
+    description = description.substr(0, description.find_first_of("\r\n"));
+    return Failure(502, host + " refused the quote for " + code + ": " +
+                            (description.empty() ? std::string("no reason given") : description));
+}
+
+SourceAnswer QuoteFromChart(const std::string& code, const Json& reply, const std::string& host) {
+    const auto notFitting = [&](const std::string& what) {
+        return Failure(502, host + " sent a chart reply for " + code + " that does not fit: " + what);
+    };
+    if (!reply.is_object() || !reply.contains("chart") || !reply["chart"].is_object()) {
+        return notFitting("no chart object");
+    }
+    const auto& chart = reply["chart"];
+    const auto error = chart.find("error");
+    if (error != chart.end() && !error->is_null()) {
+        return ErrorObjectAnswer(code, *error, host);
+    }
+    const auto result = chart.find("result");
+    if (result == chart.end() || !result->is_array() || result->empty() || !(*result)[0].is_object()) {
+        return notFitting("no result");
+    }
+    const auto& first = (*result)[0];
+    const Json meta = first.value("meta", Json::object());
+    Json quote = Json::object();
+    if (first.contains("indicators") && first["indicators"].is_object()) {
+        const auto& quotes = first["indicators"].value("quote", Json::array());
+        if (quotes.is_array() && !quotes.empty()) {
+            quote = quotes[0];
+        }
+    }
+
+    const auto last = NumberAt(meta, "regularMarketPrice");
+    if (!last) {
+        return notFitting("no regularMarketPrice");
+    }
+    auto previousClose = NumberAt(meta, "previousClose");
+    if (!previousClose) {
+        previousClose = NumberAt(meta, "chartPreviousClose");
+    }
+    if (!previousClose) {
+        return notFitting("no previous close");
+    }
+    int decimals = DefaultDecimals;
+    if (const auto hint = NumberAt(meta, "priceHint"); hint && *hint >= 0 && *hint <= MostDecimals) {
+        decimals = static_cast<int>(*hint);
+    }
+
+    const auto open = MetaOrSeries(meta, "regularMarketOpen", quote, "open");
+    const auto high = MetaOrSeries(meta, "regularMarketDayHigh", quote, "high");
+    const auto low = MetaOrSeries(meta, "regularMarketDayLow", quote, "low");
+    const auto volume = MetaOrSeries(meta, "regularMarketVolume", quote, "volume");
+
+    std::string date = "N/A";
+    std::string time = "N/A";
+    if (const auto when = NumberAt(meta, "regularMarketTime")) {
+        const auto offset = NumberAt(meta, "gmtoffset").value_or(0);
+        const auto local = static_cast<std::time_t>(*when + offset);
+        date = QuoteDateText(local);
+        time = QuoteTimeText(local);
+    }
+    for (const auto& price : {last, previousClose, open, high, low}) {
+        if (price && std::fabs(*price) >= LargestPrice) {
+            return notFitting("a price out of range");
+        }
+    }
+    if (volume && (*volume < 0 || *volume >= LargestVolume)) {
+        return notFitting("a volume out of range");
+    }
+    const auto change = Units(*last, decimals) - Units(*previousClose, decimals);
+    const auto fetched = std::time(nullptr);
+    return {200,
+            "\"" + code + "\"," + PriceOrNa(last, decimals) + ",\"" + date + "\",\"" + time + "\"," +
+                (change < 0 ? "" : "+") + UnitsText(change, decimals) + "," + PriceOrNa(open, decimals) +
+                "," + PriceOrNa(high, decimals) + "," + PriceOrNa(low, decimals) + "," +
+                (volume ? std::to_string(std::llround(*volume)) : std::string("N/A")) + "\r\n",
+            fetched};
+}
+
+} // namespace
+
+std::string ChartBaseUrl(const std::string& setting) {
+    if (!setting.empty()) {
+        return setting;
+    }
+    const char* fromEnvironment = std::getenv("PELLORY_CHART_URL");
+    return fromEnvironment && *fromEnvironment ? fromEnvironment : DefaultChartUrl;
+}
+
+std::string HostOfUrl(std::string_view url) {
+    const auto scheme = url.find("://");
+    if (scheme != std::string_view::npos) {
+        url.remove_prefix(scheme + 3);
+    }
+    return std::string(url.substr(0, url.find_first_of("/?#")));
+}
+
+std::string ChartSymbol(std::string_view code) {
+    const auto dot = code.rfind('.');
+    if (dot != std::string_view::npos && dot > 0) {
+        const auto suffix = code.substr(dot);
+        for (const auto& [old, today] : SuffixChanges) {
+            if (suffix == old) {
+                return std::string(code.substr(0, dot)) + std::string(today);
+            }
+        }
+    }
+    return std::string(code);
+}
+
+bool IsAskableCode(std::string_view code) {
+    // A quote mark, comma or line break would change the fields of the line the code is written into.
+    if (code.empty() || code.size() > 64) {
+        return false;
+    }
+    for (const unsigned char c : code) {
+        if (c < 0x20 || c == 0x7f || c == '"' || c == ',') {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string ChartRequestUrl(std::string_view base, std::string_view code) {
+    std::string url(base);
+    for (const unsigned char c : ChartSymbol(code)) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            url += static_cast<char>(c);
+        } else {
+            char escape[4];
+            std::snprintf(escape, sizeof escape, "%%%02X", c);
+            url += escape;
+        }
+    }
+    return url + "?range=1d&interval=1d";
+}
+
+SourceAnswer UnknownCodeAnswer(const std::string& code) {
+    return Failure(404, "no such code at the live source: " + code);
+}
+
+SourceAnswer MapChartReply(const std::string& code, long httpStatus, std::string_view body,
+                           const std::string& host) {
+    if (httpStatus == 429) {
+        return Failure(503, host + " is throttling quote requests (HTTP 429); try again later");
+    }
+    const auto reply = Json::parse(body, nullptr, false);
+    if (httpStatus == 404 && !reply.is_discarded() && reply.is_object() && reply.contains("chart") &&
+        reply["chart"].is_object() && reply["chart"].contains("error")) {
+        return ErrorObjectAnswer(code, reply["chart"]["error"], host);
+    }
+    if (httpStatus != 200) {
+        return Failure(502, host + " answered HTTP " + std::to_string(httpStatus) + " for " + code);
+    }
+    if (reply.is_discarded()) {
+        return Failure(502, host + " sent a reply for " + code + " that is not whole JSON");
+    }
+    return QuoteFromChart(code, reply, host);
+}

@@ -1,0 +1,88 @@
+#include "EmbeddedQuoteService.h"
+
+#include "Connection.h"
+#include "Connections.h"
+#include "Errors.h"
+#include "Listener.h"
+#include "QuoteService.h"
+
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <thread>
+#include <unistd.h>
+
+struct EmbeddedQuoteService::Running {
+    QuoteService service;
+    Connections connections{[this](int socket) { ServeConnection(socket, service); }};
+    int listener = -1;
+    int wake = -1;
+    std::uint16_t port = 0;
+    std::thread acceptor;
+
+    Running(const ServerOptions& options) : service(options, Replies()) {}
+
+    void Accept() {
+        pollfd watched[2] = {{listener, POLLIN, 0}, {wake, POLLIN, 0}};
+        for (;;) {
+            if (poll(watched, 2, -1) < 0 && errno != EINTR) {
+                return;
+            }
+            if (watched[1].revents != 0) {
+                return;
+            }
+            if ((watched[0].revents & POLLIN) != 0) {
+                if (const int client = AcceptClient(listener); client >= 0) {
+                    connections.Start(client);
+                }
+            }
+        }
+    }
+};
+
+EmbeddedQuoteService::EmbeddedQuoteService(const SourceSettings& source) {
+    ServerOptions options;
+    options.port = 0;
+    options.source = source;
+    auto running = std::make_unique<Running>(options);
+    running->wake = eventfd(0, EFD_CLOEXEC);
+    if (running->wake < 0) {
+        throw FileError(std::string("the quote service cannot start: ") + std::strerror(errno));
+    }
+    try {
+        running->listener = OpenListener("127.0.0.1", 0);
+    } catch (...) {
+        close(running->wake);
+        throw;
+    }
+    running->port = BoundPort(running->listener);
+    running->acceptor = std::thread([state = running.get()] { state->Accept(); });
+    running_ = std::move(running);
+}
+
+EmbeddedQuoteService::~EmbeddedQuoteService() {
+    Stop();
+}
+
+std::uint16_t EmbeddedQuoteService::Port() const {
+    return running_ ? running_->port : 0;
+}
+
+bool EmbeddedQuoteService::IsDemo() const {
+    return running_ && running_->service.Source().IsDemo();
+}
+
+void EmbeddedQuoteService::Stop() {
+    if (!running_) {
+        return;
+    }
+    running_->service.Shutdown();
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = write(running_->wake, &one, sizeof one);
+    running_->acceptor.join();
+    close(running_->listener);
+    running_->connections.StopAll();
+    close(running_->wake);
+    running_.reset();
+}

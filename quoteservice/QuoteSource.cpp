@@ -1,0 +1,42 @@
+#include "QuoteSource.h"
+
+#include "DemoSource.h"
+#include "LiveSource.h"
+
+#include <exception>
+
+namespace {
+
+class UnavailableSource : public QuoteSource {
+public:
+    explicit UnavailableSource(std::string reason) : reason_(std::move(reason)) {}
+    SourceAnswer Answer(const std::string&) override { return {503, reason_ + "\r\n", std::time(nullptr)}; }
+
+private:
+    std::string reason_;
+};
+
+} // namespace
+
+bool IsKnownSourceName(const std::string& name) {
+    return name == "live" || name == "demo";
+}
+
+std::unique_ptr<QuoteSource> MakeQuoteSource(const SourceSettings& settings, QuoteBook& book) {
+    if (settings.name == "demo") {
+        return std::make_unique<DemoSource>(book);
+    }
+    if (settings.name != "live") {
+        return std::make_unique<UnavailableSource>("unknown quote source \"" + settings.name +
+                                                   "\" (live or demo)");
+    }
+    try {
+        LiveSettings live;
+        live.chartUrl = settings.chartUrl;
+        live.caBundle = settings.caBundle;
+        return std::make_unique<LiveSource>(live);
+    } catch (const std::exception& error) {
+        return std::make_unique<UnavailableSource>(std::string("the live quote source cannot start: ") +
+                                                   error.what());
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "QuoteBook.h"
+
+#include <ctime>
+#include <memory>
+#include <string>
+
+// What a source gives for one code: a quote line with status 200, or an error status with a one-line reason.
+// Both bodies end in CR LF.
+struct SourceAnswer {
+    int status = 200;
+    std::string body;
+    std::time_t lastModified = 0;
+};
+
+// Where the service's quotes come from.
+class QuoteSource {
+public:
+    virtual ~QuoteSource() = default;
+    // Thread-safe.
+    virtual SourceAnswer Answer(const std::string& symbol) = 0;
+    virtual bool IsDemo() const { return false; }
+    // Ends every wait on the network at once; answers asked for afterwards fail at once.
+    virtual void Abort() {}
+};
+
+// Which source, and for the live one where to ask.
+struct SourceSettings {
+    std::string name = "demo"; // "live" or "demo"
+    std::string chartUrl;      // empty: PELLORY_CHART_URL, else the public chart endpoint
+    std::string caBundle;      // empty: the system's CA store
+};
+
+bool IsKnownSourceName(const std::string& name);
+
+// An unknown name, or a live source that cannot be set up, gives a source whose every answer is 503 with the
+// reason, so the window shows why it gets no prices.
+std::unique_ptr<QuoteSource> MakeQuoteSource(const SourceSettings& settings, QuoteBook& book);

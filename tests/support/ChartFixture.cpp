@@ -1,0 +1,91 @@
+#include "ChartFixture.h"
+
+#include <QFile>
+#include <httplib.h>
+
+#include <chrono>
+
+namespace {
+
+QByteArray ReplyBytes(const QString& name) {
+    QFile file(QStringLiteral(CHART_REPLIES "/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+ChartFixture::ChartFixture(const QString& certificate, const QString& key) {
+    tls_ = !certificate.isEmpty();
+    if (tls_)
+        server_ = std::make_unique<httplib::SSLServer>(certificate.toLocal8Bit().constData(),
+                                                       key.toLocal8Bit().constData());
+    else
+        server_ = std::make_unique<httplib::Server>();
+    server_->Get(R"(/chart/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
+        const QString symbol = QString::fromStdString(request.matches[1]);
+        Reply reply{404, QStringLiteral("not-found.json"), false};
+        {
+            std::lock_guard lock(mutex_);
+            reply = replies_.value(symbol, reply);
+            ++counts_[symbol];
+            acceptEncoding_ = QString::fromStdString(request.get_header_value("Accept-Encoding"));
+        }
+        if (reply.hang) {
+            for (int i = 0; i < 600 && !stopping_; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        response.status = reply.status;
+        const char* type = reply.file.endsWith(".json")   ? "application/json"
+                           : reply.file.endsWith(".html") ? "text/html"
+                                                          : "text/plain";
+        response.set_content(ReplyBytes(reply.file).toStdString(), type);
+    });
+    server_->set_logger([this](const httplib::Request&, const httplib::Response& response) {
+        std::lock_guard lock(mutex_);
+        contentEncoding_ = QString::fromStdString(response.get_header_value("Content-Encoding"));
+    });
+    if (!server_->is_valid())
+        return;
+    port_ = server_->bind_to_any_port("127.0.0.1");
+    if (port_ <= 0) {
+        port_ = 0;
+        return;
+    }
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // A stop before the loop runs would be lost, and the loop would never end.
+    for (int i = 0; i < 30'000 && !server_->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+ChartFixture::~ChartFixture() {
+    stopping_ = true;
+    server_->stop();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void ChartFixture::set(const QString& symbol, const Reply& reply) {
+    std::lock_guard lock(mutex_);
+    replies_.insert(symbol, reply);
+}
+
+QString ChartFixture::baseUrl(const QString& host) const {
+    return QStringLiteral("%1://%2:%3/chart/")
+        .arg(tls_ ? "https" : "http", host.isEmpty() ? QStringLiteral("127.0.0.1") : host)
+        .arg(port_);
+}
+
+int ChartFixture::requests(const QString& symbol) const {
+    std::lock_guard lock(mutex_);
+    return counts_.value(symbol);
+}
+
+QString ChartFixture::lastAcceptEncoding() const {
+    std::lock_guard lock(mutex_);
+    return acceptEncoding_;
+}
+
+QString ChartFixture::lastContentEncoding() const {
+    std::lock_guard lock(mutex_);
+    return contentEncoding_;
+}
