@@ -70,7 +70,7 @@ void reportTips(frmWatchList& window) {
     print("caption", window.windowTitle());
     const GridControl& grid = *window.grdWatchList;
     for (int row = 1; row < grid.Rows(); ++row)
-        print(QString("tip%1").arg(row), grid.model()->index(row, 1).data(Qt::ToolTipRole).toString());
+        print(QString("tip%1").arg(row), grid.model()->index(row - 1, 1).data(Qt::ToolTipRole).toString());
     std::fflush(stdout);
 }
 

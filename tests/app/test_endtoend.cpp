@@ -4,8 +4,10 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
+#include <QUrl>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -128,6 +130,38 @@ private slots:
         // Three refreshes asked for IBM and two for BHP.AX.
         QCOMPARE(upstream.requests("IBM"), 1);
         QCOMPARE(upstream.requests("BHP.AX"), 1);
+    }
+
+    // What the live source could not quote reaches the user: the row stays stale and its code's tooltip
+    // carries the service's reason ({host}: the chart stand-in's).
+    void unquotedCodeShowsTheServicesReason_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("status"); // of the chart stand-in; 0: the code is unknown to it
+        QTest::addColumn<QString>("note");
+        QTest::newRow("unknown code") << "IBMX" << 0
+                                      << "No quote yet: the quote service answered 404 Not Found: no such "
+                                         "code at the live source: IBMX.";
+        QTest::newRow("throttled upstream")
+            << "IBM" << 429
+            << "No quote yet: the quote service answered 503 Service Unavailable: {host} is throttling quote "
+               "requests (HTTP 429); try again later.";
+    }
+    void unquotedCodeShowsTheServicesReason() {
+        QFETCH(QString, code);
+        QFETCH(int, status);
+        QFETCH(QString, note);
+        ChartFixture upstream;
+        QVERIFY(upstream.isRunning());
+        if (status != 0)
+            upstream.set(code, {status, "throttled.txt"});
+        const Run run =
+            startEmbedded({{"PELLORY_CHART_URL", upstream.baseUrl()}},
+                          {"add:" + code + ":NYSE Stock Exchanges (NYS)", "report", "tips", "close"});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.report.contains("row1=" + code + " picture"), qPrintable(run.report.join('|')));
+        const QStringList tips = run.report.filter(QRegularExpression("^tip1="));
+        QCOMPARE(tips, QStringList{"tip1=" + note.replace("{host}", QUrl(upstream.baseUrl()).authority())});
+        QCOMPARE(upstream.requests(code), 1);
     }
 
     void demoSourceSaysSoInTheCaption() {
