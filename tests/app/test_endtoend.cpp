@@ -159,16 +159,22 @@ private slots:
                           {"add:" + code + ":NYSE Stock Exchanges (NYS)", "report", "tips", "close"});
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.report.contains("row1=" + code + " picture"), qPrintable(run.report.join('|')));
-        const QStringList tips = run.report.filter(QRegularExpression("^tip1="));
-        QCOMPARE(tips, QStringList{"tip1=" + note.replace("{host}", QUrl(upstream.baseUrl()).authority())});
+        note.replace("{host}", QUrl(upstream.baseUrl()).authority());
+        QCOMPARE(run.report.filter(QRegularExpression("^(tip|description)1=")),
+                 (QStringList{"tip1=" + note, "description1=" + note}));
         QCOMPARE(upstream.requests(code), 1);
     }
 
-    void demoSourceSaysSoInTheCaption() {
-        const Run run = startEmbedded({{"PELLORY_QUOTE_SOURCE", "demo"}}, {"tips", "close"});
+    // Made-up prices are never taken for real ones: the caption says so, and so does each quoted code, to
+    // the eye and to a screen reader.
+    void demoSourceSaysSoInTheCaptionAndOnEachQuotedCode() {
+        const Run run = startEmbedded({{"PELLORY_QUOTE_SOURCE", "demo"}},
+                                      {"add:ibm:NYSE Stock Exchanges (NYS)",
+                                       "add:bhp:Australian Stock Exchange (ASX)", "tips", "close"});
         QCOMPARE(run.exitCode, 0);
-        QVERIFY2(run.report.contains("caption=Pellory - Provided by Tavrune Software - demo prices"),
-                 qPrintable(run.report.join('|')));
+        QCOMPARE(run.report, (QStringList{"caption=Pellory - Provided by Tavrune Software - demo prices",
+                                          "tip1=demo price", "description1=demo price", "tip2=demo price",
+                                          "description2=demo price"}));
     }
 
     void init() {
