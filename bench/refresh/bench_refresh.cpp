@@ -81,36 +81,24 @@ double secondsForTenRows(const QString& host) {
     return double(clock.nsecsElapsed()) / 1e9;
 }
 
-constexpr int Attempts = 3;
+constexpr int Attempts = 5;
 
-// The fastest of a few refreshes of the rows straight at quote-server answering at once.
-double fastestStraightAt(const QuoteServer& server, int rows) {
-    double fastest = 1e9;
-    for (int attempt = 0; attempt < Attempts; ++attempt)
-        fastest = std::min(fastest, refreshAgainst(server, rows).wallSeconds);
-    return fastest;
-}
-
-// The fastest of a few refreshes of the rows through the program's own service, started as the program
-// starts it, with the live source asking the chart stand-in. A new service each time, so no answer comes
-// from an earlier refresh's cache.
-double fastestThroughOwnService(const ChartFixture& upstream, int rows) {
+// One refresh of the rows through the program's own service, started as the program starts it, with the
+// live source asking the chart stand-in. A new service each time, so no answer comes from an earlier
+// refresh's cache.
+double refreshThroughOwnService(const ChartFixture& upstream, int rows) {
     qunsetenv("PELLORY_QUOTE_HOST");
     qputenv("PELLORY_QUOTE_SOURCE", "live");
     qputenv("PELLORY_CHART_URL", upstream.baseUrl().toLatin1());
-    double fastest = 1e9;
-    for (int attempt = 0; attempt < Attempts; ++attempt) {
-        const std::unique_ptr<EmbeddedQuoteService> service = StartQuoteService();
-        if (!service)
-            return -1;
-        Window(1, "W").refresh(); // warm up the connection code and the service
-        Window window(rows);
-        QElapsedTimer clock;
-        clock.start();
-        window.refresh();
-        fastest = std::min(fastest, double(clock.nsecsElapsed()) / 1e9);
-    }
-    return fastest;
+    const std::unique_ptr<EmbeddedQuoteService> service = StartQuoteService();
+    if (!service)
+        return -1;
+    Window(1, "W").refresh(); // warm up the connection code and the service
+    Window window(rows);
+    QElapsedTimer clock;
+    clock.start();
+    window.refresh();
+    return double(clock.nsecsElapsed()) / 1e9;
 }
 
 const char* const CloseWhileWaiting = "--close-while-waiting";
@@ -204,12 +192,18 @@ int main(int argc, char** argv) {
     {
         constexpr int Rows = 100;
         ChartFixture upstream;
+        upstream.setCompression(false);
         for (int row = 1; row <= Rows; ++row)
             upstream.set(QString("S%1.AX").arg(row), {200, "us-equity.json"});
         upstream.set("W1.AX", {200, "us-equity.json"});
-        const double own = fastestThroughOwnService(upstream, Rows);
         const QuoteServer server;
-        const double straight = fastestStraightAt(server, Rows);
+        // Taken in turns, so a busy moment of the machine weighs on both alike.
+        double own = 1e9;
+        double straight = 1e9;
+        for (int attempt = 0; attempt < Attempts; ++attempt) {
+            own = std::min(own, refreshThroughOwnService(upstream, Rows));
+            straight = std::min(straight, refreshAgainst(server, Rows).wallSeconds);
+        }
         if (own <= 0 || !upstream.isRunning() || !server.isRunning())
             return 1;
         out << "- " << Rows << " rows through the program's own service, chart stand-in answering at once: "
