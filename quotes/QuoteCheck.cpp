@@ -7,6 +7,7 @@
 namespace {
 
 constexpr qsizetype ShownLength = 80;
+constexpr qsizetype ReasonLength = 200;
 // Symbol, last, date, time, change, open, high, low, volume: a shorter line leaves prices unfilled.
 constexpr qsizetype QuoteFields = 9;
 
@@ -54,4 +55,17 @@ QString FirstLineOf(const QString& reply) {
             break;
     }
     return line.trimmed();
+}
+
+QString ReasonInErrorReply(const QByteArray& body) {
+    QString text = QString::fromUtf8(body);
+    if (text.endsWith(u'\n'))
+        text.chop(text.endsWith(QStringLiteral("\r\n")) ? 2 : 1);
+    if (text.isEmpty() || text.startsWith(u'<'))
+        return {};
+    for (const QChar c : text) {
+        if (!c.isPrint())
+            return {};
+    }
+    return text.left(ReasonLength);
 }

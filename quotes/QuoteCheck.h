@@ -10,3 +10,7 @@ std::optional<QString> WhyNotAQuote(const QString& symbol, const QString& reply)
 
 // The first line of a reply as a person can read it: printable characters only, at most 80 of them.
 QString FirstLineOf(const QString& reply);
+
+// The reason a service wrote into the whole body of an error reply: one line of plain text, its line break
+// aside, cut to 200 characters. Empty when the body is anything else, such as a web page.
+QString ReasonInErrorReply(const QByteArray& body);

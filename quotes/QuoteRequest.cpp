@@ -69,6 +69,7 @@ QuoteResult GetQuote(const QString& symbol, QuoteAllowance allowance) {
     QString downloadError;
     QString failure;
     QString statusLine;
+    qint32 received = 0;
     try {
         // A new file for every request, made by us alone and readable by us alone: requests running inside
         // one another's pumps never share it, and no other user can plant or read it.
@@ -82,6 +83,8 @@ QuoteResult GetQuote(const QString& symbol, QuoteAllowance allowance) {
         clsDownloader downloader;
         const WaitingRequest waiting(downloader);
         QObject::connect(&downloader, &clsDownloader::DownloadComplete, [&] { complete = true; });
+        QObject::connect(&downloader, &clsDownloader::DownloadProgress,
+                         [&](qint32& count) { received = count; });
         QObject::connect(&downloader, &clsDownloader::DownloadError, [&](QString& text) {
             if (downloadError.isEmpty())
                 downloadError = text;
@@ -122,6 +125,12 @@ QuoteResult GetQuote(const QString& symbol, QuoteAllowance allowance) {
         result.reason = statusLine.isEmpty()
                             ? QStringLiteral("the quote service sent no status")
                             : QStringLiteral("the quote service answered ") + statusOf(statusLine);
+        // The downloader keeps the last chunk of a reply: a reason is read only from a body that fits in one.
+        const QByteArray body = reply.toLatin1();
+        if (body.size() == received) {
+            if (const QString said = ReasonInErrorReply(body); !said.isEmpty())
+                result.reason += QStringLiteral(": ") + said;
+        }
     } else if (const std::optional<QString> why = WhyNotAQuote(symbol, reply)) {
         result.reason = *why;
     } else {

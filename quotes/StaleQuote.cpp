@@ -1,6 +1,7 @@
 #include "StaleQuote.h"
 
 #include "Colours.h"
+#include "QuoteHost.h"
 
 #include <exception>
 
@@ -16,8 +17,14 @@ QString timeText(const QDateTime& time, const QDateTime& now) {
 }
 
 // Every note on the code cell goes through here, so the tooltip and what a screen reader says stay one.
+// Prices the demo source made up say so, after the reason they are old when there is one.
 void showNote(GridControl& grid, int row, const QString& note) {
-    grid.SetCellToolTip(row, CodeColumn, note);
+    QStringList lines;
+    if (!note.isEmpty())
+        lines << note;
+    if (DemoPrices() && grid.CellData(row, CodeColumn).toDateTime().isValid())
+        lines << QStringLiteral("demo price");
+    grid.SetCellToolTip(row, CodeColumn, lines.join(u'\n'));
 }
 
 } // namespace
@@ -46,10 +53,9 @@ void MarkQuoteStale(GridControl& grid, int row, const QString& reason, const QDa
 void MarkQuoteFresh(GridControl& grid, int row, const QDateTime& at) {
     try {
         grid.SetCellData(row, CodeColumn, at);
-        if (IsQuoteStale(grid, row)) {
+        if (IsQuoteStale(grid, row))
             grid.SetCell(GridControl::CellForeColor, row, CodeColumn, uint(ColourValue::WindowText));
-            showNote(grid, row, QString());
-        }
+        showNote(grid, row, QString());
     } catch (const std::exception&) {
     }
 }

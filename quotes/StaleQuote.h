@@ -6,7 +6,8 @@
 
 // A row whose quote could not be fetched keeps its last prices; its code is greyed so the user can tell
 // they are old, and its code's tooltip and accessible description say why and since when. A good quote
-// takes the mark away and is remembered with the row as its last good quote.
+// takes the mark away and is remembered with the row as its last good quote. While the prices come from the
+// demo source, the note of a row quoted since the start also says "demo price".
 void MarkQuoteStale(GridControl& grid, int row, const QString& reason, const QDateTime& at);
 void MarkQuoteFresh(GridControl& grid, int row, const QDateTime& at);
 bool IsQuoteStale(const GridControl& grid, int row);

@@ -1,6 +1,10 @@
 #include "ChartMapping.h"
 
-#include <nlohmann/json.hpp>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QJsonValue>
 
 #include <array>
 #include <cmath>
@@ -8,8 +12,6 @@
 #include <cstdlib>
 #include <optional>
 #include <utility>
-
-using Json = nlohmann::json;
 
 const char* const DefaultChartUrl = "https://query1.finance.yahoo.com/v8/finance/chart/";
 
@@ -38,32 +40,26 @@ SourceAnswer Failure(int status, const std::string& reason) {
     return {status, reason + "\r\n", std::time(nullptr)};
 }
 
-std::optional<double> NumberAt(const Json& object, const char* key) {
-    if (!object.is_object()) {
+std::optional<double> NumberAt(const QJsonObject& object, const char* key) {
+    const auto value = object.value(QLatin1String(key));
+    if (!value.isDouble() || !std::isfinite(value.toDouble())) {
         return std::nullopt;
     }
-    const auto found = object.find(key);
-    if (found == object.end() || !found->is_number() || !std::isfinite(found->get<double>())) {
-        return std::nullopt;
-    }
-    return found->get<double>();
+    return value.toDouble();
 }
 
 // The last number of the day's series, skipping the nulls the endpoint puts in for missing intervals.
-std::optional<double> LastInSeries(const Json& quote, const char* key) {
-    if (!quote.is_object() || !quote.contains(key) || !quote[key].is_array()) {
-        return std::nullopt;
-    }
-    const auto& series = quote[key];
-    for (auto value = series.rbegin(); value != series.rend(); ++value) {
-        if (value->is_number() && std::isfinite(value->get<double>())) {
-            return value->get<double>();
+std::optional<double> LastInSeries(const QJsonObject& quote, const char* key) {
+    const auto series = quote.value(QLatin1String(key)).toArray();
+    for (auto value = series.size() - 1; value >= 0; --value) {
+        if (series[value].isDouble() && std::isfinite(series[value].toDouble())) {
+            return series[value].toDouble();
         }
     }
     return std::nullopt;
 }
 
-std::optional<double> MetaOrSeries(const Json& meta, const char* metaKey, const Json& quote,
+std::optional<double> MetaOrSeries(const QJsonObject& meta, const char* metaKey, const QJsonObject& quote,
                                    const char* seriesKey) {
     if (auto value = NumberAt(meta, metaKey)) {
         return value;
@@ -96,46 +92,41 @@ std::string PriceOrNa(const std::optional<double>& value, int decimals) {
 }
 
 // The status of a chart reply's error object: 404 for a code the endpoint does not know.
-SourceAnswer ErrorObjectAnswer(const std::string& code, const Json& error, const std::string& host) {
-    const auto text = [&](const char* key) {
-        return error.is_object() && error.contains(key) && error[key].is_string()
-                   ? error[key].get<std::string>()
-                   : std::string();
-    };
-    if (text("code") == "Not Found") {
+SourceAnswer ErrorObjectAnswer(const std::string& code, const QJsonValue& error, const std::string& host) {
+    const auto text = [&](const char* key) { return error.toObject().value(QLatin1String(key)).toString(); };
+    if (text("code") == QLatin1String("Not Found")) {
         return UnknownCodeAnswer(code);
     }
-    auto description = text("description");
+    auto description = text("description").toStdString();
     description = description.substr(0, description.find_first_of("\r\n"));
     return Failure(502, host + " refused the quote for " + code + ": " +
                             (description.empty() ? std::string("no reason given") : description));
 }
 
-SourceAnswer QuoteFromChart(const std::string& code, const Json& reply, const std::string& host) {
+SourceAnswer QuoteFromChart(const std::string& code, const QJsonObject& reply, const std::string& host) {
     const auto notFitting = [&](const std::string& what) {
         return Failure(502, host + " sent a chart reply for " + code + " that does not fit: " + what);
     };
-    if (!reply.is_object() || !reply.contains("chart") || !reply["chart"].is_object()) {
+    if (!reply.value(QLatin1String("chart")).isObject()) {
         return notFitting("no chart object");
     }
-    const auto& chart = reply["chart"];
-    const auto error = chart.find("error");
-    if (error != chart.end() && !error->is_null()) {
-        return ErrorObjectAnswer(code, *error, host);
+    const auto chart = reply.value(QLatin1String("chart")).toObject();
+    const auto error = chart.value(QLatin1String("error"));
+    if (!error.isUndefined() && !error.isNull()) {
+        return ErrorObjectAnswer(code, error, host);
     }
-    const auto result = chart.find("result");
-    if (result == chart.end() || !result->is_array() || result->empty() || !(*result)[0].is_object()) {
+    const auto result = chart.value(QLatin1String("result")).toArray();
+    if (result.isEmpty() || !result[0].isObject()) {
         return notFitting("no result");
     }
-    const auto& first = (*result)[0];
-    const Json meta = first.value("meta", Json::object());
-    Json quote = Json::object();
-    if (first.contains("indicators") && first["indicators"].is_object()) {
-        const auto& quotes = first["indicators"].value("quote", Json::array());
-        if (quotes.is_array() && !quotes.empty()) {
-            quote = quotes[0];
-        }
-    }
+    const auto first = result[0].toObject();
+    const auto meta = first.value(QLatin1String("meta")).toObject();
+    const auto quote = first.value(QLatin1String("indicators"))
+                           .toObject()
+                           .value(QLatin1String("quote"))
+                           .toArray()
+                           .at(0)
+                           .toObject();
 
     const auto last = NumberAt(meta, "regularMarketPrice");
     if (!last) {
@@ -251,16 +242,19 @@ SourceAnswer MapChartReply(const std::string& code, long httpStatus, std::string
     if (httpStatus == 429) {
         return Failure(503, host + " is throttling quote requests (HTTP 429); try again later");
     }
-    const auto reply = Json::parse(body, nullptr, false);
-    if (httpStatus == 404 && !reply.is_discarded() && reply.is_object() && reply.contains("chart") &&
-        reply["chart"].is_object() && reply["chart"].contains("error")) {
-        return ErrorObjectAnswer(code, reply["chart"]["error"], host);
+    QJsonParseError parseError{};
+    const auto reply = QJsonDocument::fromJson(
+        QByteArray::fromRawData(body.data(), static_cast<qsizetype>(body.size())), &parseError);
+    const bool whole = parseError.error == QJsonParseError::NoError;
+    const auto chart = reply.object().value(QLatin1String("chart")).toObject();
+    if (httpStatus == 404 && whole && chart.contains(QLatin1String("error"))) {
+        return ErrorObjectAnswer(code, chart.value(QLatin1String("error")), host);
     }
     if (httpStatus != 200) {
         return Failure(502, host + " answered HTTP " + std::to_string(httpStatus) + " for " + code);
     }
-    if (reply.is_discarded()) {
+    if (!whole) {
         return Failure(502, host + " sent a reply for " + code + " that is not whole JSON");
     }
-    return QuoteFromChart(code, reply, host);
+    return QuoteFromChart(code, reply.object(), host);
 }

@@ -1,13 +1,17 @@
 // Rows per second of a whole watch list refresh against quote-server on loopback, the wall time against the
 // floor the server's delay sets (two requests per row), the client's CPU time per row, the longest
 // stall of the event loop while a refresh waits on a slow server, a refresh against a silent service and
-// against a refused port, and the time from Close to the end of the program while a request waits.
-// Prints Markdown lines.
+// against a refused port, the time from Close to the end of the program while a request waits, and a refresh
+// through the program's own service asking a stand-in for the chart endpoint beside the same refresh straight
+// at quote-server. Prints Markdown lines.
+#include "ChartFixture.h"
+#include "EmbeddedQuoteService.h"
 #include "GridControl.h"
 #include "LongestStall.h"
 #include "PictureBox.h"
 #include "Pump.h"
 #include "QuoteServer.h"
+#include "QuoteServiceStart.h"
 #include "WatchListRefresh.h"
 #include "frmWatchList.h"
 #include "modmain.h"
@@ -19,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <sys/resource.h>
@@ -36,10 +41,10 @@ struct Window {
     GridControl grid;
     PictureBox bar;
 
-    explicit Window(int rows) {
+    explicit Window(int rows, const QString& prefix = QStringLiteral("S")) {
         grid.SetColumnCount(10);
         for (int row = 1; row <= rows; ++row)
-            grid.AddItem(QString("\tS%1.AX").arg(row));
+            grid.AddItem(QString("\t%1%2.AX").arg(prefix).arg(row));
         bar.resize(257, 15);
     }
     void refresh() { RefreshWatchList(RefreshTarget{&grid, &bar, QPixmap(), QPixmap(), {}}); }
@@ -70,6 +75,26 @@ double monotonicSeconds() {
 double secondsForTenRows(const QString& host) {
     qputenv("PELLORY_QUOTE_HOST", host.toLatin1());
     Window window(10);
+    QElapsedTimer clock;
+    clock.start();
+    window.refresh();
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
+constexpr int Attempts = 5;
+
+// One refresh of the rows through the program's own service, started as the program starts it, with the
+// live source asking the chart stand-in. A new service each time, so no answer comes from an earlier
+// refresh's cache.
+double refreshThroughOwnService(const ChartFixture& upstream, int rows) {
+    qunsetenv("PELLORY_QUOTE_HOST");
+    qputenv("PELLORY_QUOTE_SOURCE", "live");
+    qputenv("PELLORY_CHART_URL", upstream.baseUrl().toLatin1());
+    const std::unique_ptr<EmbeddedQuoteService> service = StartQuoteService();
+    if (!service)
+        return -1;
+    Window(1, "W").refresh(); // warm up the connection code and the service
+    Window window(rows);
     QElapsedTimer clock;
     clock.start();
     window.refresh();
@@ -162,6 +187,30 @@ int main(int argc, char** argv) {
             out << "\n";
             out.flush();
         }
+    }
+
+    {
+        constexpr int Rows = 100;
+        ChartFixture upstream;
+        upstream.setCompression(false);
+        for (int row = 1; row <= Rows; ++row)
+            upstream.set(QString("S%1.AX").arg(row), {200, "us-equity.json"});
+        upstream.set("W1.AX", {200, "us-equity.json"});
+        const QuoteServer server;
+        // Taken in turns, so a busy moment of the machine weighs on both alike.
+        double own = 1e9;
+        double straight = 1e9;
+        for (int attempt = 0; attempt < Attempts; ++attempt) {
+            own = std::min(own, refreshThroughOwnService(upstream, Rows));
+            straight = std::min(straight, refreshAgainst(server, Rows).wallSeconds);
+        }
+        if (own <= 0 || !upstream.isRunning() || !server.isRunning())
+            return 1;
+        out << "- " << Rows << " rows through the program's own service, chart stand-in answering at once: "
+            << qRound(Rows / own) << " rows per second; straight at quote-server: " << qRound(Rows / straight)
+            << " rows per second; " << QString::number(own / straight, 'f', 2)
+            << " times the time (goal: at most 1.3; fastest of " << Attempts << ")\n";
+        out.flush();
     }
 
     {

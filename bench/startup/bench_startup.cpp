@@ -1,12 +1,14 @@
 // Times start-up and shut-down with the largest watch list, 32,767 entries: the window built and shown as
 // Main does it, the load alone, the save at close; then the real program in a process of its own for its peak
-// memory and its CPU use while it waits for the next refresh. Prints Markdown lines.
+// memory and its CPU use while it waits for the next refresh; last, the time from starting the program to its
+// window shown, with its own quote service and with a configured quote host. Prints Markdown lines.
 #include "ChildProcess.h"
 #include "GridControl.h"
 #include "IntervalSetting.h"
 #include "WatchListGrid.h"
 #include "WatchListStore.h"
 #include "frmWatchList.h"
+#include "modmain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,8 +16,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <sys/resource.h>
 
@@ -139,9 +144,85 @@ bool measureRealProgram(const QTemporaryDir& dir, const QString& file) {
     return ok;
 }
 
+const char* const TimeToWindow = "--time-to-window";
+constexpr int Starts = 5;
+
+double monotonicSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// In a process of its own, started as the program starts: prints the monotonic time once the window is shown
+// and the event loop runs, then closes the window.
+int timeToWindow(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QTimer::singleShot(0, [] {
+        std::printf("%.6f\n", monotonicSeconds());
+        std::fflush(stdout);
+        modmain::frmWatchList->close();
+    });
+    return modmain::Main();
+}
+
+// Milliseconds from starting a copy of this program in its timing role to its window shown; -1 when the start
+// failed.
+double startToWindowMs(const QString& program, const QProcessEnvironment& environment) {
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    const double started = monotonicSeconds();
+    child.start(program, {TimeToWindow});
+    if (!child.waitForFinished(60000)) {
+        child.kill();
+        child.waitForFinished(10000);
+        return -1;
+    }
+    bool ok = false;
+    const double shown = QString::fromLatin1(child.readAllStandardOutput()).trimmed().toDouble(&ok);
+    return ok && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
+               ? (shown - started) * 1000
+               : -1;
+}
+
+// The cost of the program's own quote service at start: the fastest of a few starts with an empty list,
+// alternately with the service (live source, its chart address a refused loopback port) and with a quote
+// host configured, each copy of the program in a folder of its own so its list lands there.
+bool measureServiceStart(const QTemporaryDir& dir) {
+    const QString folder = dir.filePath(QStringLiteral("starts"));
+    const QString program = folder + QStringLiteral("/bench_startup");
+    if (!QDir().mkpath(folder) || !QFile::copy(QCoreApplication::applicationFilePath(), program))
+        return false;
+    QProcessEnvironment configured = QProcessEnvironment::systemEnvironment();
+    configured.insert(QStringLiteral("XDG_CONFIG_HOME"), folder + QStringLiteral("/config"));
+    configured.insert(QStringLiteral("XDG_DATA_HOME"), folder + QStringLiteral("/data"));
+    configured.insert(QStringLiteral("PELLORY_QUOTE_HOST"), QStringLiteral("127.0.0.1:9"));
+    QProcessEnvironment own = configured;
+    own.remove(QStringLiteral("PELLORY_QUOTE_HOST"));
+    own.insert(QStringLiteral("PELLORY_QUOTE_SOURCE"), QStringLiteral("live"));
+    own.insert(QStringLiteral("PELLORY_CHART_URL"), QStringLiteral("http://127.0.0.1:9/v8/finance/chart/"));
+
+    double withService = 1e9;
+    double without = 1e9;
+    for (int start = 0; start < Starts; ++start) {
+        const double a = startToWindowMs(program, own);
+        const double b = startToWindowMs(program, configured);
+        if (a < 0 || b < 0)
+            return false;
+        withService = std::min(withService, a);
+        without = std::min(without, b);
+    }
+    std::printf("- start to window shown, empty list: %.1f ms with the program's own quote service, %.1f ms "
+                "with a quote host configured; %.1f ms more (goal: under 20 ms more; fastest of %d)\n",
+                withService, without, withService - without, Starts);
+    std::fflush(stdout);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && QByteArray(argv[1]) == TimeToWindow)
+        return timeToWindow(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
@@ -170,5 +251,5 @@ int main(int argc, char** argv) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     line("peak memory of this benchmark process", usage.ru_maxrss / 1024, "MiB");
-    return measureRealProgram(dir, file) ? 0 : 1;
+    return measureRealProgram(dir, file) && measureServiceStart(dir) ? 0 : 1;
 }

@@ -6,7 +6,8 @@
 //
 // Steps:
 //   report                  prints the window's state as key=value lines
-//   tips                    prints the window's caption and each row's code tooltip
+//   tips                    prints the window's caption and each row's code tooltip and accessible
+//                           description
 //   add:CODE:EXCHANGE       types CODE, picks the exchange by its name, presses "Quote It"
 //   interval:TEXT           clears the interval box and types TEXT key by key
 //   update                  presses "Update Watchlist"
@@ -69,8 +70,11 @@ void report(frmWatchList& window) {
 void reportTips(frmWatchList& window) {
     print("caption", window.windowTitle());
     const GridControl& grid = *window.grdWatchList;
-    for (int row = 1; row < grid.Rows(); ++row)
-        print(QString("tip%1").arg(row), grid.model()->index(row, 1).data(Qt::ToolTipRole).toString());
+    for (int row = 1; row < grid.Rows(); ++row) {
+        const QModelIndex code = grid.model()->index(row - 1, 1);
+        print(QString("tip%1").arg(row), code.data(Qt::ToolTipRole).toString());
+        print(QString("description%1").arg(row), code.data(Qt::AccessibleDescriptionRole).toString());
+    }
     std::fflush(stdout);
 }
 

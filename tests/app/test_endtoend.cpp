@@ -4,8 +4,10 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
+#include <QUrl>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -130,11 +132,49 @@ private slots:
         QCOMPARE(upstream.requests("BHP.AX"), 1);
     }
 
-    void demoSourceSaysSoInTheCaption() {
-        const Run run = startEmbedded({{"PELLORY_QUOTE_SOURCE", "demo"}}, {"tips", "close"});
+    // What the live source could not quote reaches the user: the row stays stale and its code's tooltip
+    // carries the service's reason ({host}: the chart stand-in's).
+    void unquotedCodeShowsTheServicesReason_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("status"); // of the chart stand-in; 0: the code is unknown to it
+        QTest::addColumn<QString>("note");
+        QTest::newRow("unknown code") << "IBMX" << 0
+                                      << "No quote yet: the quote service answered 404 Not Found: no such "
+                                         "code at the live source: IBMX.";
+        QTest::newRow("throttled upstream")
+            << "IBM" << 429
+            << "No quote yet: the quote service answered 503 Service Unavailable: {host} is throttling quote "
+               "requests (HTTP 429); try again later.";
+    }
+    void unquotedCodeShowsTheServicesReason() {
+        QFETCH(QString, code);
+        QFETCH(int, status);
+        QFETCH(QString, note);
+        ChartFixture upstream;
+        QVERIFY(upstream.isRunning());
+        if (status != 0)
+            upstream.set(code, {status, "throttled.txt"});
+        const Run run =
+            startEmbedded({{"PELLORY_CHART_URL", upstream.baseUrl()}},
+                          {"add:" + code + ":NYSE Stock Exchanges (NYS)", "report", "tips", "close"});
         QCOMPARE(run.exitCode, 0);
-        QVERIFY2(run.report.contains("caption=Pellory - Provided by Tavrune Software - demo prices"),
-                 qPrintable(run.report.join('|')));
+        QVERIFY2(run.report.contains("row1=" + code + " picture"), qPrintable(run.report.join('|')));
+        note.replace("{host}", QUrl(upstream.baseUrl()).authority());
+        QCOMPARE(run.report.filter(QRegularExpression("^(tip|description)1=")),
+                 (QStringList{"tip1=" + note, "description1=" + note}));
+        QCOMPARE(upstream.requests(code), 1);
+    }
+
+    // Made-up prices are never taken for real ones: the caption says so, and so does each quoted code, to
+    // the eye and to a screen reader.
+    void demoSourceSaysSoInTheCaptionAndOnEachQuotedCode() {
+        const Run run = startEmbedded({{"PELLORY_QUOTE_SOURCE", "demo"}},
+                                      {"add:ibm:NYSE Stock Exchanges (NYS)",
+                                       "add:bhp:Australian Stock Exchange (ASX)", "tips", "close"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.report, (QStringList{"caption=Pellory - Provided by Tavrune Software - demo prices",
+                                          "tip1=demo price", "description1=demo price", "tip2=demo price",
+                                          "description2=demo price"}));
     }
 
     void init() {

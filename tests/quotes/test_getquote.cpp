@@ -1,4 +1,5 @@
 #include "Pump.h"
+#include "QuoteCheck.h"
 #include "QuoteRequest.h"
 #include "QuoteServer.h"
 
@@ -166,6 +167,29 @@ private slots:
         QCOMPARE(quote.Change, 0.0);
         QCOMPARE(quote.Volume, 0.0);
         QVERIFY(replyFiles().isEmpty());
+    }
+
+    // What of an error reply's body joins the status in the row's note: a service's one-line reason, never
+    // a web page or a text of many lines.
+    void reasonInErrorReply_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("one line") << QByteArray("no such code at the live source: IBMX\r\n")
+                                  << "no such code at the live source: IBMX";
+        QTest::newRow("without a line break") << QByteArray("busy") << "busy";
+        QTest::newRow("UTF-8") << QByteArray("Kurs f\xc3\xbcr X fehlt\n")
+                               << QString::fromUtf8("Kurs für X fehlt");
+        QTest::newRow("cut to 200") << QByteArray(300, 'a') << QString(200, u'a');
+        QTest::newRow("web page") << QByteArray("<html><body>Not Found</body></html>") << QString();
+        QTest::newRow("two lines") << QByteArray("first\r\nsecond\r\n") << QString();
+        QTest::newRow("control character") << QByteArray("a\x1b[2Jb") << QString();
+        QTest::newRow("line break alone") << QByteArray("\r\n") << QString();
+        QTest::newRow("empty") << QByteArray() << QString();
+    }
+    void reasonInErrorReply() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, reason);
+        QCOMPARE(ReasonInErrorReply(body), reason);
     }
 
     void unusableTempDirectoryGivesAnEmptyQuote() {

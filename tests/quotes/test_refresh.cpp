@@ -2,6 +2,7 @@
 #include "GridControl.h"
 #include "PictureBox.h"
 #include "Pump.h"
+#include "QuoteHost.h"
 #include "QuoteServer.h"
 #include "StaleQuote.h"
 #include "WatchListRefresh.h"
@@ -116,6 +117,7 @@ private slots:
     }
     void cleanup() {
         SetPumpHook({});
+        UseEmbeddedQuoteService(QString(), false);
         bar_.reset();
         grid_.reset();
         // However a run ended, it took its hourglass away.
@@ -325,6 +327,31 @@ private slots:
         QVERIFY(!codeToolTip(2).isValid());
         QCOMPARE(bar_->toolTip(), QString());
         QCOMPARE(bar_->accessibleDescription(), Complete);
+    }
+
+    // Prices from the demo source say so on each code quoted, after the reason they are old when they are.
+    void demoPricesAreLabelled() {
+        qunsetenv("PELLORY_QUOTE_HOST");
+        if (!WantsEmbeddedQuoteService())
+            QSKIP("this build names a quote host");
+        UseEmbeddedQuoteService(server_->hostPort(), true);
+        fillGrid({"UP", "SHORT"});
+        RefreshWatchList(target());
+        QCOMPARE(codeNote(1), "demo price");
+        // Never quoted: no prices of the demo's to label.
+        QVERIFY2(codeNote(2).startsWith("No quote yet: "), qPrintable(codeNote(2)));
+
+        UseEmbeddedQuoteService(QString::fromLatin1(Unreachable), true);
+        RefreshWatchList(target());
+        const QStringList lines = codeNote(1).split(u'\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(staleNote("the request failed: .*", AtTime).match(lines[0]).hasMatch(),
+                 qPrintable(lines[0]));
+        QCOMPARE(lines[1], "demo price");
+
+        UseEmbeddedQuoteService(server_->hostPort(), false);
+        RefreshWatchList(target());
+        QVERIFY(!codeToolTip(1).isValid());
     }
 
     // The words of the note, for a row quoted earlier, one whose prices came from the saved list, one never

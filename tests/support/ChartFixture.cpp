@@ -35,7 +35,9 @@ ChartFixture::ChartFixture(const QString& certificate, const QString& key) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         response.status = reply.status;
-        const char* type = reply.file.endsWith(".json")   ? "application/json"
+        // cpp-httplib compresses text and JSON, never an octet stream.
+        const char* type = !compression_                  ? "application/octet-stream"
+                           : reply.file.endsWith(".json") ? "application/json"
                            : reply.file.endsWith(".html") ? "text/html"
                                                           : "text/plain";
         response.set_content(ReplyBytes(reply.file).toStdString(), type);

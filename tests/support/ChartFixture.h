@@ -30,6 +30,9 @@ public:
 
     bool isRunning() const { return port_ != 0; }
     void set(const QString& symbol, const Reply& reply);
+    // On by default: replies go compressed when the client accepts it. cpp-httplib compresses far more
+    // slowly than a real endpoint; off, every reply goes as plain bytes and the stand-in answers at once.
+    void setCompression(bool on) { compression_ = on; }
     // "http://127.0.0.1:PORT/chart/" (https when over TLS); host replaces 127.0.0.1 when given.
     QString baseUrl(const QString& host = {}) const;
     int requests(const QString& symbol) const;
@@ -43,6 +46,7 @@ private:
     int port_ = 0;
     bool tls_ = false;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> compression_{true};
     mutable std::mutex mutex_;
     QMap<QString, Reply> replies_;
     QMap<QString, int> counts_;
