@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ExchangeCatalogue.h"
-#include "MessageSeam.h"
-#include "WatchListStore.h"
+#include "common/MessageSeam.h"
+#include "watchlist/ExchangeCatalogue.h"
+#include "watchlist/WatchListStore.h"
 
 #include <QString>
 #include <QWidget>

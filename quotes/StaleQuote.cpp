@@ -1,6 +1,6 @@
 #include "StaleQuote.h"
 
-#include "Colours.h"
+#include "common/Colours.h"
 
 #include <exception>
 

@@ -1,10 +1,10 @@
 #include "GridControl.h"
 
-#include "Colours.h"
-#include "Errors.h"
-#include "GridDelegate.h"
-#include "GridFile.h"
-#include "GridModel.h"
+#include "common/Colours.h"
+#include "common/Errors.h"
+#include "watchlist/GridDelegate.h"
+#include "watchlist/GridFile.h"
+#include "watchlist/GridModel.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

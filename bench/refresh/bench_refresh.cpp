@@ -3,14 +3,14 @@
 // stall of the event loop while a refresh waits on a slow server, a refresh against a silent service and
 // against a refused port, and the time from Close to the end of the program while a request waits.
 // Prints Markdown lines.
-#include "GridControl.h"
-#include "LongestStall.h"
-#include "PictureBox.h"
-#include "Pump.h"
-#include "QuoteServer.h"
-#include "WatchListRefresh.h"
-#include "frmWatchList.h"
-#include "modmain.h"
+#include "app/frmWatchList.h"
+#include "app/modmain.h"
+#include "bench/LongestStall.h"
+#include "downloader/Pump.h"
+#include "quotes/PictureBox.h"
+#include "quotes/WatchListRefresh.h"
+#include "tests/support/QuoteServer.h"
+#include "watchlist/GridControl.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,12 +1,12 @@
 // Times start-up and shut-down with the largest watch list, 32,767 entries: the window built and shown as
 // Main does it, the load alone, the save at close; then the real program in a process of its own for its peak
 // memory and its CPU use while it waits for the next refresh. Prints Markdown lines.
-#include "ChildProcess.h"
-#include "GridControl.h"
-#include "IntervalSetting.h"
-#include "WatchListGrid.h"
-#include "WatchListStore.h"
-#include "frmWatchList.h"
+#include "app/frmWatchList.h"
+#include "bench/startup/ChildProcess.h"
+#include "watchlist/GridControl.h"
+#include "watchlist/IntervalSetting.h"
+#include "watchlist/WatchListGrid.h"
+#include "watchlist/WatchListStore.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "frmWatchList.h"
-#include "modmain.h"
+#include "app/frmWatchList.h"
+#include "app/modmain.h"
 
 #include <QList>
 #include <QPair>

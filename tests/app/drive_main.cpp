@@ -14,10 +14,10 @@
 //   nested-close-while-waiting  presses "Update Watchlist", while that waits presses it again, and while the
 //                           nested refresh waits presses "Close"
 //   close                   presses "Close"
-#include "GridControl.h"
-#include "Pump.h"
-#include "frmWatchList.h"
-#include "modmain.h"
+#include "app/frmWatchList.h"
+#include "app/modmain.h"
+#include "downloader/Pump.h"
+#include "watchlist/GridControl.h"
 
 #include <QApplication>
 #include <QComboBox>

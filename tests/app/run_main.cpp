@@ -1,7 +1,7 @@
 // Runs the program's start-up procedure and presses "Close" once the event loop runs. Exits with Main's
 // status, or 99 when the window reference was not cleared by the unload.
-#include "frmWatchList.h"
-#include "modmain.h"
+#include "app/frmWatchList.h"
+#include "app/modmain.h"
 
 #include <QApplication>
 #include <QPushButton>

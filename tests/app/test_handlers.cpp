@@ -1,9 +1,9 @@
-#include "GridControl.h"
-#include "IntervalSetting.h"
-#include "QuoteServer.h"
-#include "WatchListGrid.h"
-#include "WatchListStore.h"
-#include "WindowFixture.h"
+#include "tests/app/WindowFixture.h"
+#include "tests/support/QuoteServer.h"
+#include "watchlist/GridControl.h"
+#include "watchlist/IntervalSetting.h"
+#include "watchlist/WatchListGrid.h"
+#include "watchlist/WatchListStore.h"
 
 #include <QComboBox>
 #include <QDateTime>

@@ -1,7 +1,7 @@
-#include "ClickLabel.h"
-#include "Seams.h"
-#include "TabControl.h"
-#include "WindowFixture.h"
+#include "app/ClickLabel.h"
+#include "app/Seams.h"
+#include "app/TabControl.h"
+#include "tests/app/WindowFixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,13 +1,13 @@
-#include "ClickLabel.h"
-#include "Colours.h"
-#include "Errors.h"
-#include "FrameControl.h"
-#include "GridControl.h"
-#include "IntervalSetting.h"
-#include "PictureBox.h"
-#include "TabControl.h"
-#include "Twips.h"
-#include "WindowFixture.h"
+#include "app/ClickLabel.h"
+#include "app/FrameControl.h"
+#include "app/TabControl.h"
+#include "app/Twips.h"
+#include "common/Colours.h"
+#include "common/Errors.h"
+#include "quotes/PictureBox.h"
+#include "tests/app/WindowFixture.h"
+#include "watchlist/GridControl.h"
+#include "watchlist/IntervalSetting.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,10 +1,10 @@
-#include "CurlInternetLayer.h"
-#include "GridControl.h"
-#include "PictureBox.h"
-#include "QuoteServer.h"
-#include "StaleQuote.h"
-#include "frmWatchList.h"
-#include "modmain.h"
+#include "app/frmWatchList.h"
+#include "app/modmain.h"
+#include "downloader/CurlInternetLayer.h"
+#include "quotes/PictureBox.h"
+#include "quotes/StaleQuote.h"
+#include "tests/support/QuoteServer.h"
+#include "watchlist/GridControl.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>

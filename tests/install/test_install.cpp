@@ -1,4 +1,4 @@
-#include "WatchListStore.h"
+#include "watchlist/WatchListStore.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,6 +1,6 @@
-#include "Pump.h"
-#include "QuoteRequest.h"
-#include "QuoteServer.h"
+#include "downloader/Pump.h"
+#include "quotes/QuoteRequest.h"
+#include "tests/support/QuoteServer.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
-#include "Colours.h"
-#include "GridControl.h"
-#include "PictureBox.h"
-#include "Pump.h"
-#include "QuoteServer.h"
-#include "StaleQuote.h"
-#include "WatchListRefresh.h"
+#include "common/Colours.h"
+#include "downloader/Pump.h"
+#include "quotes/PictureBox.h"
+#include "quotes/StaleQuote.h"
+#include "quotes/WatchListRefresh.h"
+#include "tests/support/QuoteServer.h"
+#include "watchlist/GridControl.h"
 
 #include <QApplication>
 #include <QRegularExpression>
