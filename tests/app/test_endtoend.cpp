@@ -28,7 +28,9 @@ class TestEndToEnd : public QObject {
               rlim_t fileSizeLimit = 0, int ceilingMs = 180000) {
         QProcessEnvironment environment = copy_->environment();
         environment.insert("PELLORY_QUOTE_HOST", host);
-        return startIn(environment, steps);
+        for (auto variable = extra.begin(); variable != extra.end(); ++variable)
+            environment.insert(variable.key(), variable.value());
+        return startIn(environment, steps, fileSizeLimit, ceilingMs);
     }
 
     // The same with no quote host, so the program brings its own service.
@@ -43,10 +45,9 @@ class TestEndToEnd : public QObject {
         return startIn(environment, steps);
     }
 
-    Run startIn(QProcessEnvironment environment, const QStringList& steps) {
+    Run startIn(QProcessEnvironment environment, const QStringList& steps, rlim_t fileSizeLimit = 0,
+                int ceilingMs = 180000) {
         environment.insert("TEMP", copy_->folder.path());
-        for (auto variable = extra.begin(); variable != extra.end(); ++variable)
-            environment.insert(variable.key(), variable.value());
         QProcess process;
         process.setProcessEnvironment(environment);
         if (fileSizeLimit > 0) {
