@@ -90,12 +90,12 @@ int closeWhileWaiting() {
                 waited.invalidate();
                 std::printf("%.6f\n", monotonicSeconds());
                 std::fflush(stdout);
-                window->cmdExit->click();
+                window->findChild<QPushButton*>(QStringLiteral("cmdExit"))->click();
             }
             QCoreApplication::processEvents(QEventLoop::AllEvents);
         });
-        window->grdWatchList->AddItem("\tSILENT");
-        window->cmdUpdate->click();
+        window->findChild<GridControl*>(QStringLiteral("grdWatchList"))->AddItem("\tSILENT");
+        window->findChild<QPushButton*>(QStringLiteral("cmdUpdate"))->click();
     });
     return modmain::Main();
 }

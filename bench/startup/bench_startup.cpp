@@ -70,7 +70,8 @@ bool measureInProcess(QApplication& app, const QString& file) {
          ++pump)
         app.processEvents();
     line("time to window shown", timer.elapsed(), "ms");
-    if (!window->isVisible() || window->grdWatchList->Rows() != Entries + 1)
+    if (!window->isVisible() ||
+        window->findChild<GridControl*>(QStringLiteral("grdWatchList"))->Rows() != Entries + 1)
         return false;
 
     timer.restart();
