@@ -3,20 +3,27 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= 2
 CMAKE_FLAGS ?=
+# The quote source for `make run` on a desktop: live (as a user gets it) or demo. Without a display it is demo.
+SOURCE ?=
+# What a run needs: the program, the sample list's writer and, without a display, the window's camera.
+RUN_TARGETS = pellory sample-watchlist $(if $(DISPLAY)$(WAYLAND_DISPLAY),,screenshot)
 
-.PHONY: all deps build run test test-sanitize bench fuzz clean
+.PHONY: all deps configure build run test test-sanitize bench fuzz deb deb-check clean
 
 all: build
 
 deps:
 	@scripts/deps
 
-build: deps
+configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+
+build: configure
 	@cmake --build $(BUILD) -j$(JOBS)
 
-run: build
-	@scripts/run $(BUILD)
+run: configure
+	@cmake --build $(BUILD) -j$(JOBS) --target $(RUN_TARGETS)
+	@SOURCE=$(SOURCE) scripts/run $(BUILD)
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
@@ -31,6 +38,15 @@ bench: build
 
 fuzz:
 	@scripts/fuzz
+
+deb: configure
+	@cmake --build $(BUILD) -j$(JOBS) --target package-contents
+	@cpack --config $(BUILD)/CPackConfig.cmake
+
+# Installs the package into a fresh Debian 12 root and removes it again; needs root and the network.
+deb-check: deb
+	@cmake --build $(BUILD) -j$(JOBS) --target pellory_closer
+	@scripts/deb-check $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)
