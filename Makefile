@@ -7,8 +7,12 @@ CMAKE_FLAGS ?=
 SOURCE ?=
 # What a run needs: the program, the sample list's writer and, without a display, the window's camera.
 RUN_TARGETS = pellory sample-watchlist $(if $(DISPLAY)$(WAYLAND_DISPLAY),,screenshot)
+# Warnings stop the build that `make test` checks; the sanitizer build leaves them warnings, as GCC 12 warns
+# falsely there.
+WERROR ?= OFF
+CXX_FILES = $(shell git ls-files '*.cpp' '*.h')
 
-.PHONY: all deps configure build run test test-sanitize bench fuzz deb deb-check clean
+.PHONY: all deps configure build run test test-sanitize bench fuzz deb deb-check format format-check clean
 
 all: build
 
@@ -16,7 +20,7 @@ deps:
 	@scripts/deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DPELLORY_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j$(JOBS)
@@ -25,11 +29,12 @@ run: configure
 	@cmake --build $(BUILD) -j$(JOBS) --target $(RUN_TARGETS)
 	@SOURCE=$(SOURCE) scripts/run $(BUILD)
 
+test: WERROR = ON
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
 test-sanitize: deps
-	@cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELLORY_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELLORY_SANITIZE=ON -DPELLORY_WERROR=OFF $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j$(JOBS)
 	@ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j$(JOBS)
 
@@ -38,6 +43,13 @@ bench: build
 
 fuzz:
 	@scripts/fuzz
+
+# Lays out every tracked C++ file by .clang-format; format-check only reports, and fails on any difference.
+format: deps
+	@clang-format -i $(CXX_FILES)
+
+format-check: deps
+	@clang-format --dry-run -Werror $(CXX_FILES)
 
 deb: configure
 	@cmake --build $(BUILD) -j$(JOBS) --target package-contents

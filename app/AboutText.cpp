@@ -1,6 +1,6 @@
 #include "AboutText.h"
 
-#include "NumberText.h"
+#include "common/NumberText.h"
 
 QString AboutText() {
     const QString paragraphBreak = QStringLiteral("\r\n\r\n");

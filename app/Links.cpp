@@ -1,6 +1,6 @@
 #include "Links.h"
 
-#include "NumberText.h"
+#include "common/NumberText.h"
 
 namespace {
 constexpr int ReferralNumber = 1639;

@@ -1,7 +1,7 @@
 #include "QuoteServiceStart.h"
 
-#include "EmbeddedQuoteService.h"
-#include "QuoteHost.h"
+#include "quotes/QuoteHost.h"
+#include "quoteservice/EmbeddedQuoteService.h"
 
 #include <QSettings>
 #include <exception>

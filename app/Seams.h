@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MessageSeam.h"
+#include "common/MessageSeam.h"
 
 #include <QString>
 

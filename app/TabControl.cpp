@@ -1,6 +1,6 @@
 #include "TabControl.h"
 
-#include "Errors.h"
+#include "common/Errors.h"
 
 #include <QTabBar>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ExchangeCatalogue.h"
-#include "MessageSeam.h"
-#include "WatchListStore.h"
+#include "common/MessageSeam.h"
+#include "watchlist/ExchangeCatalogue.h"
+#include "watchlist/WatchListStore.h"
 
 #include <QString>
 #include <QWidget>
@@ -34,6 +34,26 @@ public:
     ShowMessage MsgBox;
     OpenUrl OpenPage;
 
+    ExchangeCatalogue Catalogue;
+
+public slots:
+    void cmdExit_Click();
+    void cmdUpdate_Click();
+    void cmbGetQuote_Click();
+    void grdWatchList_Click();
+    void lblAbout_Click();
+    void lblCodeLookup_Click();
+    void lblWeb_Click();
+    void imgAbout_Click();
+
+signals:
+    // The unload handler has run; the window is hidden and takes no further part.
+    void Unloaded();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
     TabControl* ctlTab;
     ClickLabel* imgAbout;
     FrameControl* fraQuick;
@@ -55,26 +75,6 @@ public:
     PictureBox* picBar;
     QTimer* tmrUpdate;
 
-    ExchangeCatalogue Catalogue;
-
-public slots:
-    void cmdExit_Click();
-    void cmdUpdate_Click();
-    void cmbGetQuote_Click();
-    void grdWatchList_Click();
-    void lblAbout_Click();
-    void lblCodeLookup_Click();
-    void lblWeb_Click();
-    void imgAbout_Click();
-
-signals:
-    // The unload handler has run; the window is hidden and takes no further part.
-    void Unloaded();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
     void createTabStrip();
     void createQuickFrame();
     void createLinks();

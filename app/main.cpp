@@ -1,4 +1,4 @@
-#include "modmain.h"
+#include "app/modmain.h"
 
 #include <QApplication>
 

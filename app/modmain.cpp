@@ -1,10 +1,10 @@
 #include "modmain.h"
 
-#include "EmbeddedQuoteService.h"
-#include "QuoteHost.h"
-#include "QuoteServiceStart.h"
-#include "WatchListStore.h"
-#include "frmWatchList.h"
+#include "app/QuoteServiceStart.h"
+#include "app/frmWatchList.h"
+#include "quotes/QuoteHost.h"
+#include "quoteservice/EmbeddedQuoteService.h"
+#include "watchlist/WatchListStore.h"
 
 #include <QApplication>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "Rounding.h"
 
-#include "Errors.h"
+#include "common/Errors.h"
 
 #include <cmath>
 

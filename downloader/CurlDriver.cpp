@@ -1,6 +1,6 @@
 #include "CurlDriver.h"
 
-#include "Pump.h"
+#include "downloader/Pump.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CurlTransfer.h"
+#include "downloader/CurlTransfer.h"
 
 #include <chrono>
 #include <curl/curl.h>

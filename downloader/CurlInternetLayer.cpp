@@ -1,7 +1,7 @@
 #include "CurlInternetLayer.h"
 
-#include "CurlDriver.h"
-#include "CurlTransfer.h"
+#include "downloader/CurlDriver.h"
+#include "downloader/CurlTransfer.h"
 
 #include <QByteArray>
 #include <QUrl>

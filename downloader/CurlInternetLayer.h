@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CurlTransfer.h"
-#include "InternetLayer.h"
+#include "downloader/CurlTransfer.h"
+#include "downloader/InternetLayer.h"
 
 #include <QByteArray>
 

@@ -57,10 +57,10 @@ bool CurlTransfer::configure(const SessionSettings& session, const TransferReque
 
     if (session.agent)
         set(CURLOPT_USERAGENT, session.agent->constData());
-    if (session.accessType == 1) {
+    if (session.accessType == INTERNET_OPEN_TYPE_DIRECT) {
         // An empty proxy text makes curl ignore the proxy environment variables too.
         set(CURLOPT_PROXY, "");
-    } else if (session.accessType == 3 && session.proxy) {
+    } else if (session.accessType == INTERNET_OPEN_TYPE_PROXY && session.proxy) {
         set(CURLOPT_PROXY, session.proxy->constData());
         if (session.proxyBypass)
             set(CURLOPT_NOPROXY, session.proxyBypass->constData());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "downloader/InternetLayer.h"
+
 #include <QByteArray>
 #include <QList>
 #include <chrono>
@@ -10,7 +12,7 @@
 // How a session reaches the network; every request made through it uses the same settings.
 struct SessionSettings {
     std::optional<QByteArray> agent;
-    std::int32_t accessType = 0;
+    std::int32_t accessType = INTERNET_OPEN_TYPE_PRECONFIG;
     std::optional<QByteArray> proxy;
     std::optional<QByteArray> proxyBypass;
     // Allowances set on the session; none leaves the layer's own.

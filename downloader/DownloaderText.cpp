@@ -1,6 +1,6 @@
 #include "DownloaderText.h"
 
-#include "Errors.h"
+#include "common/Errors.h"
 
 void SplitUrl(QString& url, QString& path) {
     if (url.startsWith(QLatin1String("http://"), Qt::CaseSensitive))

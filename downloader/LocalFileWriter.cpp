@@ -1,6 +1,6 @@
 #include "LocalFileWriter.h"
 
-#include "Errors.h"
+#include "common/Errors.h"
 
 #include <QFile>
 #include <cerrno>

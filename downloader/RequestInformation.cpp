@@ -1,7 +1,7 @@
-#include "DownloaderText.h"
-#include "Errors.h"
-#include "Pump.h"
-#include "clsDownloader.h"
+#include "common/Errors.h"
+#include "downloader/DownloaderText.h"
+#include "downloader/Pump.h"
+#include "downloader/clsDownloader.h"
 
 #include <QByteArray>
 #include <limits>

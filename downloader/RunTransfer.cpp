@@ -1,6 +1,6 @@
-#include "Errors.h"
-#include "Pump.h"
-#include "clsDownloader.h"
+#include "common/Errors.h"
+#include "downloader/Pump.h"
+#include "downloader/clsDownloader.h"
 
 #include <QFileInfo>
 #include <limits>

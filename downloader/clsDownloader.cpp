@@ -1,6 +1,6 @@
 #include "clsDownloader.h"
 
-#include "NumberText.h"
+#include "common/NumberText.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "InternetLayer.h"
-#include "LocalFileWriter.h"
+#include "downloader/InternetLayer.h"
+#include "downloader/LocalFileWriter.h"
 
 #include <QObject>
 #include <QString>

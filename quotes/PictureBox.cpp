@@ -1,7 +1,7 @@
 #include "PictureBox.h"
 
-#include "Colours.h"
-#include "Errors.h"
+#include "common/Colours.h"
+#include "common/Errors.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "ProgressBar.h"
 
-#include "NumberText.h"
-#include "Rounding.h"
+#include "common/NumberText.h"
+#include "common/Rounding.h"
 
 #include <exception>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PictureBox.h"
+#include "quotes/PictureBox.h"
 
 #include <QPoint>
 #include <QString>

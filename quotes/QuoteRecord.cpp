@@ -1,6 +1,6 @@
 #include "QuoteRecord.h"
 
-#include "NumberText.h"
+#include "common/NumberText.h"
 
 #include <QList>
 #include <QStringView>

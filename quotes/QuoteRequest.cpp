@@ -1,7 +1,7 @@
 #include "QuoteRequest.h"
 
-#include "QuoteCheck.h"
-#include "clsDownloader.h"
+#include "downloader/clsDownloader.h"
+#include "quotes/QuoteCheck.h"
 
 #include <QDir>
 #include <QList>

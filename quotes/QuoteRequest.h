@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QuoteHost.h"
-#include "QuoteRecord.h"
+#include "quotes/QuoteHost.h"
+#include "quotes/QuoteRecord.h"
 
 #include <QString>
 

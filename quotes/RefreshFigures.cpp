@@ -1,7 +1,7 @@
 #include "RefreshFigures.h"
 
-#include "Errors.h"
-#include "Rounding.h"
+#include "common/Errors.h"
+#include "common/Rounding.h"
 
 #include <cmath>
 

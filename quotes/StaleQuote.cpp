@@ -1,7 +1,7 @@
 #include "StaleQuote.h"
 
-#include "Colours.h"
-#include "QuoteHost.h"
+#include "common/Colours.h"
+#include "quotes/QuoteHost.h"
 
 #include <exception>
 

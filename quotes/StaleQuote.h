@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GridControl.h"
+#include "watchlist/GridControl.h"
 
 #include <QDateTime>
 

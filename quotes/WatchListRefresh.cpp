@@ -1,11 +1,11 @@
 #include "WatchListRefresh.h"
 
-#include "Colours.h"
-#include "NumberText.h"
-#include "ProgressBar.h"
-#include "QuoteRequest.h"
-#include "RefreshFigures.h"
-#include "StaleQuote.h"
+#include "common/Colours.h"
+#include "common/NumberText.h"
+#include "quotes/ProgressBar.h"
+#include "quotes/QuoteRequest.h"
+#include "quotes/RefreshFigures.h"
+#include "quotes/StaleQuote.h"
 
 #include <QApplication>
 #include <QDateTime>

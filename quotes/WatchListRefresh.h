@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GridControl.h"
-#include "PictureBox.h"
+#include "quotes/PictureBox.h"
+#include "watchlist/GridControl.h"
 
 #include <QPixmap>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuoteSource.h"
+#include "quoteservice/QuoteSource.h"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "Connection.h"
 
-#include "RawReply.h"
+#include "quoteservice/RawReply.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuoteService.h"
+#include "quoteservice/QuoteService.h"
 
 #include <string>
 

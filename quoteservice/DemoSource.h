@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuoteSource.h"
+#include "quoteservice/QuoteSource.h"
 
 // Made-up prices from the random walk, with no network at all.
 class DemoSource : public QuoteSource {

@@ -1,10 +1,10 @@
 #include "EmbeddedQuoteService.h"
 
-#include "Connection.h"
-#include "Connections.h"
-#include "Errors.h"
-#include "Listener.h"
-#include "QuoteService.h"
+#include "common/Errors.h"
+#include "quoteservice/Connection.h"
+#include "quoteservice/Connections.h"
+#include "quoteservice/Listener.h"
+#include "quoteservice/QuoteService.h"
 
 #include <cerrno>
 #include <cstring>

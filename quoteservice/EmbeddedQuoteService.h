@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuoteSource.h"
+#include "quoteservice/QuoteSource.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "FaultMode.h"
 
-#include "Errors.h"
+#include "common/Errors.h"
 
 #include <array>
 #include <charconv>

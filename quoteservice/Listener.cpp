@@ -1,6 +1,6 @@
 #include "Listener.h"
 
-#include "Errors.h"
+#include "common/Errors.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

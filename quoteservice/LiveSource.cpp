@@ -1,6 +1,6 @@
 #include "LiveSource.h"
 
-#include "ChartMapping.h"
+#include "quoteservice/ChartMapping.h"
 
 namespace {
 

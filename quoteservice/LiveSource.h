@@ -1,8 +1,8 @@
 #pragma once
 
-#include "QuoteCache.h"
-#include "QuoteSource.h"
-#include "UpstreamFetcher.h"
+#include "quoteservice/QuoteCache.h"
+#include "quoteservice/QuoteSource.h"
+#include "quoteservice/UpstreamFetcher.h"
 
 #include <chrono>
 #include <mutex>

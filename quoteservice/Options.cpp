@@ -1,6 +1,6 @@
 #include "Options.h"
 
-#include "Errors.h"
+#include "common/Errors.h"
 
 const char* const UsageText =
     "usage: quote-server [options]\n"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FaultMode.h"
-#include "QuoteSource.h"
+#include "quoteservice/FaultMode.h"
+#include "quoteservice/QuoteSource.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "HttpText.h"
-#include "Options.h"
-#include "QuoteBook.h"
-#include "QuoteSource.h"
-#include "Replies.h"
-#include "Stats.h"
-#include "StopFlag.h"
+#include "quoteservice/HttpText.h"
+#include "quoteservice/Options.h"
+#include "quoteservice/QuoteBook.h"
+#include "quoteservice/QuoteSource.h"
+#include "quoteservice/Replies.h"
+#include "quoteservice/Stats.h"
+#include "quoteservice/StopFlag.h"
 
 #include <httplib.h>
 

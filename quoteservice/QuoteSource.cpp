@@ -1,7 +1,7 @@
 #include "QuoteSource.h"
 
-#include "DemoSource.h"
-#include "LiveSource.h"
+#include "quoteservice/DemoSource.h"
+#include "quoteservice/LiveSource.h"
 
 #include <exception>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuoteBook.h"
+#include "quoteservice/QuoteBook.h"
 
 #include <ctime>
 #include <memory>

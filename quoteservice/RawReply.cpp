@@ -1,6 +1,6 @@
 #include "RawReply.h"
 
-#include "HttpText.h"
+#include "quoteservice/HttpText.h"
 
 #include <cerrno>
 #include <linux/sockios.h>

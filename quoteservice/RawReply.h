@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FaultMode.h"
-#include "StopFlag.h"
+#include "quoteservice/FaultMode.h"
+#include "quoteservice/StopFlag.h"
 
 #include <chrono>
 #include <ctime>

@@ -1,6 +1,6 @@
 #include "Replies.h"
 
-#include "Errors.h"
+#include "common/Errors.h"
 
 #include <filesystem>
 #include <fstream>

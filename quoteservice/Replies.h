@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FaultMode.h"
+#include "quoteservice/FaultMode.h"
 
 #include <map>
 #include <optional>

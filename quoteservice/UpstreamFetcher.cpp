@@ -1,6 +1,6 @@
 #include "UpstreamFetcher.h"
 
-#include "Errors.h"
+#include "common/Errors.h"
 
 #include <curl/curl.h>
 

@@ -1,12 +1,12 @@
 // quote-server: the CSV quote service as a program of its own, for a shared quote host, the demo run, the
 // tests and the benchmarks.
 
-#include "Connection.h"
-#include "Connections.h"
-#include "Errors.h"
-#include "Listener.h"
-#include "Options.h"
-#include "QuoteService.h"
+#include "common/Errors.h"
+#include "quoteservice/Connection.h"
+#include "quoteservice/Connections.h"
+#include "quoteservice/Listener.h"
+#include "quoteservice/Options.h"
+#include "quoteservice/QuoteService.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,6 +1,6 @@
 #include "IntervalKeyFilter.h"
 
-#include "FilterNumericKey.h"
+#include "schedule/FilterNumericKey.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "UpdateScheduler.h"
 
-#include "NumberText.h"
-#include "Rounding.h"
+#include "common/NumberText.h"
+#include "common/Rounding.h"
 
 UpdateScheduler::UpdateScheduler(QLineEdit* txtTime, QLabel* lblNextUpdate, QTimer* tmrUpdate,
                                  std::function<void()> refresh, QObject* parent)

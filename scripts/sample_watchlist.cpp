@@ -1,8 +1,8 @@
 // Writes a watch list of ten codes from several exchanges to the file named on the command line.
-#include "Errors.h"
-#include "GridControl.h"
-#include "WatchListGrid.h"
-#include "WatchListStore.h"
+#include "common/Errors.h"
+#include "watchlist/GridControl.h"
+#include "watchlist/WatchListGrid.h"
+#include "watchlist/WatchListStore.h"
 
 #include <QApplication>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "ExchangeCatalogue.h"
 
-#include "Errors.h"
+#include "common/Errors.h"
 
 #include <QComboBox>
 

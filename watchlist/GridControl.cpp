@@ -1,10 +1,11 @@
 #include "GridControl.h"
 
-#include "Colours.h"
-#include "Errors.h"
-#include "GridDelegate.h"
-#include "GridFile.h"
-#include "GridModel.h"
+#include "common/Colours.h"
+#include "common/Errors.h"
+#include "common/Twips.h"
+#include "watchlist/GridDelegate.h"
+#include "watchlist/GridFile.h"
+#include "watchlist/GridModel.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr int TwipsPerPixel = 15;
 // The delete picture is 19 pixels high; a row leaves it a line of room.
 constexpr int SmallestRowHeight = 20;
 
@@ -114,7 +114,7 @@ void GridControl::SetColumnLayout(int column, const QString& header, int widthTw
     const NumberFormat format(numberFormat);
     model_->setValue(0, column, cellValue(header));
     model_->setColumnLayout(column, alignmentCode, format);
-    setColumnWidth(column, std::max(0, (widthTwips + TwipsPerPixel / 2) / TwipsPerPixel));
+    setColumnWidth(column, std::max(0, PixelsFromTwips(widthTwips)));
 }
 
 int GridControl::Cols() const {

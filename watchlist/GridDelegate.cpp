@@ -1,7 +1,7 @@
 #include "GridDelegate.h"
 
-#include "AlignmentCode.h"
-#include "GridModel.h"
+#include "watchlist/AlignmentCode.h"
+#include "watchlist/GridModel.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -1,6 +1,6 @@
 #include "GridFile.h"
 
-#include "Errors.h"
+#include "common/Errors.h"
 
 #include <QFile>
 #include <QSaveFile>

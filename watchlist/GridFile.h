@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GridCell.h"
+#include "watchlist/GridCell.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "GridModel.h"
 
-#include "AlignmentCode.h"
-#include "Colours.h"
+#include "common/Colours.h"
+#include "watchlist/AlignmentCode.h"
 
 #include <QBrush>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "IntervalSetting.h"
 
-#include "Errors.h"
+#include "common/Errors.h"
 
 #include <QRegularExpression>
 #include <QSettings>

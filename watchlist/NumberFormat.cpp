@@ -1,7 +1,7 @@
 #include "NumberFormat.h"
 
-#include "Errors.h"
-#include "NumberText.h"
+#include "common/Errors.h"
+#include "common/NumberText.h"
 
 #include <QLocale>
 #include <QRegularExpression>

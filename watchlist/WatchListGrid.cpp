@@ -1,7 +1,7 @@
 #include "WatchListGrid.h"
 
-#include "ExchangeCatalogue.h"
-#include "GridControl.h"
+#include "watchlist/ExchangeCatalogue.h"
+#include "watchlist/GridControl.h"
 
 #include <QComboBox>
 #include <QFont>

@@ -1,8 +1,8 @@
 #include "WatchListStore.h"
 
-#include "Errors.h"
-#include "GridControl.h"
-#include "WatchListGrid.h"
+#include "common/Errors.h"
+#include "watchlist/GridControl.h"
+#include "watchlist/WatchListGrid.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,8 +1,8 @@
 // Quotes per second through clsDownloader on loopback, requests and connections per quote, and the longest
 // stall of the event loop while a request waits on a slow server. Prints Markdown lines.
-#include "LongestStall.h"
-#include "QuoteServer.h"
-#include "clsDownloader.h"
+#include "bench/LongestStall.h"
+#include "downloader/clsDownloader.h"
+#include "tests/support/QuoteServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

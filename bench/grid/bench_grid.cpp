@@ -1,7 +1,7 @@
 // Times the watch list at its largest: 32767 entries appended one by one with their delete pictures, saved,
 // loaded and removed one by one from the top, on a shown grid. Prints Markdown.
-#include "GridControl.h"
-#include "WatchListGrid.h"
+#include "watchlist/GridControl.h"
+#include "watchlist/WatchListGrid.h"
 
 #include <QApplication>
 #include <QDir>

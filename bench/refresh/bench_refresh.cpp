@@ -4,17 +4,17 @@
 // against a refused port, the time from Close to the end of the program while a request waits, and a refresh
 // through the program's own service asking a stand-in for the chart endpoint beside the same refresh straight
 // at quote-server. Prints Markdown lines.
-#include "ChartFixture.h"
-#include "EmbeddedQuoteService.h"
-#include "GridControl.h"
-#include "LongestStall.h"
-#include "PictureBox.h"
-#include "Pump.h"
-#include "QuoteServer.h"
-#include "QuoteServiceStart.h"
-#include "WatchListRefresh.h"
-#include "frmWatchList.h"
-#include "modmain.h"
+#include "tests/support/ChartFixture.h"
+#include "quoteservice/EmbeddedQuoteService.h"
+#include "watchlist/GridControl.h"
+#include "bench/LongestStall.h"
+#include "quotes/PictureBox.h"
+#include "downloader/Pump.h"
+#include "tests/support/QuoteServer.h"
+#include "app/QuoteServiceStart.h"
+#include "quotes/WatchListRefresh.h"
+#include "app/frmWatchList.h"
+#include "app/modmain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -115,12 +115,12 @@ int closeWhileWaiting() {
                 waited.invalidate();
                 std::printf("%.6f\n", monotonicSeconds());
                 std::fflush(stdout);
-                window->cmdExit->click();
+                window->findChild<QPushButton*>(QStringLiteral("cmdExit"))->click();
             }
             QCoreApplication::processEvents(QEventLoop::AllEvents);
         });
-        window->grdWatchList->AddItem("\tSILENT");
-        window->cmdUpdate->click();
+        window->findChild<GridControl*>(QStringLiteral("grdWatchList"))->AddItem("\tSILENT");
+        window->findChild<QPushButton*>(QStringLiteral("cmdUpdate"))->click();
     });
     return modmain::Main();
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "frmWatchList.h"
-#include "modmain.h"
+#include "app/frmWatchList.h"
+#include "app/modmain.h"
+#include "tests/app/WindowControl.h"
 
 #include <QList>
 #include <QPair>
@@ -43,6 +44,39 @@ struct WindowFixture {
     }
 
     template <typename T = QWidget> T* control(const QString& name) const {
-        return window->findChild<T*>(name);
+        return WindowControl<T>(*window, name);
+    }
+};
+
+// What every window test shares: the settings store in a temporary folder for the whole run, and a fresh
+// window on its own list for each test function. The hooks add what a test class needs around that.
+class WindowTest : public QObject {
+    Q_OBJECT
+protected:
+    QTemporaryDir settingsFolder_;
+    std::unique_ptr<WindowFixture> f_;
+
+    virtual void beforeFirstWindow() {}
+    virtual void beforeEachWindow() {}
+    virtual void afterWindowCreated() {}
+    virtual void afterWindowGone() {}
+
+private slots:
+    void initTestCase() {
+        QVERIFY(settingsFolder_.isValid());
+        WindowFixture::UseTemporarySettings(settingsFolder_);
+        beforeFirstWindow();
+    }
+    void init() {
+        beforeEachWindow();
+        f_ = std::make_unique<WindowFixture>();
+        QVERIFY(f_->folder.isValid());
+        f_->create();
+        afterWindowCreated();
+    }
+    void cleanup() {
+        f_.reset();
+        modmain::frmWatchList = nullptr;
+        afterWindowGone();
     }
 };

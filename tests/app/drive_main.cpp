@@ -15,10 +15,11 @@
 //   nested-close-while-waiting  presses "Update Watchlist", while that waits presses it again, and while the
 //                           nested refresh waits presses "Close"
 //   close                   presses "Close"
-#include "GridControl.h"
-#include "Pump.h"
-#include "frmWatchList.h"
-#include "modmain.h"
+#include "app/frmWatchList.h"
+#include "app/modmain.h"
+#include "downloader/Pump.h"
+#include "tests/app/WindowControl.h"
+#include "watchlist/GridControl.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -56,20 +57,20 @@ void print(const QString& key, const QString& value) {
 }
 
 void report(frmWatchList& window) {
-    GridControl& grid = *window.grdWatchList;
+    GridControl& grid = *WindowControl<GridControl>(window, "grdWatchList");
     print("rows", QString::number(grid.Rows()));
     for (int row = 1; row < grid.Rows(); ++row) {
         const bool picture = !grid.Cell(GridControl::CellPicture, row, 0).value<QPixmap>().isNull();
         print(QString("row%1").arg(row), grid.TextMatrix(row, 1) + (picture ? " picture" : " no-picture"));
     }
-    print("txtTime", window.txtTime->text());
-    print("lblNextUpdate", window.lblNextUpdate->text());
+    print("txtTime", WindowControl<QLineEdit>(window, "txtTime")->text());
+    print("lblNextUpdate", WindowControl<QLabel>(window, "lblNextUpdate")->text());
     std::fflush(stdout);
 }
 
 void reportTips(frmWatchList& window) {
     print("caption", window.windowTitle());
-    const GridControl& grid = *window.grdWatchList;
+    const GridControl& grid = *WindowControl<GridControl>(window, "grdWatchList");
     for (int row = 1; row < grid.Rows(); ++row) {
         const QModelIndex code = grid.model()->index(row - 1, 1);
         print(QString("tip%1").arg(row), code.data(Qt::ToolTipRole).toString());
@@ -111,7 +112,7 @@ void updateActingAtPumps(frmWatchList& window, const std::function<void()>& atPu
         atPump();
         pumpAsUsual();
     });
-    QTest::mouseClick(window.cmdUpdate, Qt::LeftButton);
+    QTest::mouseClick(WindowControl<QPushButton>(window, "cmdUpdate"), Qt::LeftButton);
     SetPumpHook({});
 }
 
@@ -123,25 +124,25 @@ bool play(frmWatchList& window, const QString& step) {
     } else if (name == "tips") {
         reportTips(window);
     } else if (name == "add" && parts.size() == 3) {
-        const int exchange = window.cmbExchange->findText(parts[2]);
+        const int exchange = WindowControl<QComboBox>(window, "cmbExchange")->findText(parts[2]);
         if (exchange < 0)
             return false;
-        QTest::keyClicks(window.txtCode, parts[1]);
-        window.cmbExchange->setCurrentIndex(exchange);
-        QTest::mouseClick(window.cmbGetQuote, Qt::LeftButton);
+        QTest::keyClicks(WindowControl<QLineEdit>(window, "txtCode"), parts[1]);
+        WindowControl<QComboBox>(window, "cmbExchange")->setCurrentIndex(exchange);
+        QTest::mouseClick(WindowControl<QPushButton>(window, "cmbGetQuote"), Qt::LeftButton);
     } else if (name == "interval" && parts.size() == 2) {
-        QTest::keyClick(window.txtTime, Qt::Key_End);
-        for (int i = 0; i < 100 && !window.txtTime->text().isEmpty(); ++i)
-            QTest::keyClick(window.txtTime, Qt::Key_Backspace);
-        QTest::keyClicks(window.txtTime, parts[1]);
+        QTest::keyClick(WindowControl<QLineEdit>(window, "txtTime"), Qt::Key_End);
+        for (int i = 0; i < 100 && !WindowControl<QLineEdit>(window, "txtTime")->text().isEmpty(); ++i)
+            QTest::keyClick(WindowControl<QLineEdit>(window, "txtTime"), Qt::Key_Backspace);
+        QTest::keyClicks(WindowControl<QLineEdit>(window, "txtTime"), parts[1]);
     } else if (name == "update") {
-        QTest::mouseClick(window.cmdUpdate, Qt::LeftButton);
+        QTest::mouseClick(WindowControl<QPushButton>(window, "cmdUpdate"), Qt::LeftButton);
     } else if (name == "close-while-waiting") {
         WaitingPump waiting;
         waiting.arm();
         updateActingAtPumps(window, [&] {
             if (waiting.reached())
-                window.cmdExit->click();
+                WindowControl<QPushButton>(window, "cmdExit")->click();
         });
     } else if (name == "nested-close-while-waiting") {
         WaitingPump waiting;
@@ -150,13 +151,13 @@ bool play(frmWatchList& window, const QString& step) {
         updateActingAtPumps(window, [&] {
             if (waiting.reached()) {
                 nestedWaiting.arm();
-                window.cmdUpdate->click();
+                WindowControl<QPushButton>(window, "cmdUpdate")->click();
             } else if (nestedWaiting.reached()) {
-                window.cmdExit->click();
+                WindowControl<QPushButton>(window, "cmdExit")->click();
             }
         });
     } else if (name == "close") {
-        QTest::mouseClick(window.cmdExit, Qt::LeftButton);
+        QTest::mouseClick(WindowControl<QPushButton>(window, "cmdExit"), Qt::LeftButton);
     } else {
         return false;
     }

@@ -1,6 +1,6 @@
-#include "ChartFixture.h"
-#include "ProgramCopy.h"
-#include "QuoteServer.h"
+#include "tests/app/ProgramCopy.h"
+#include "tests/support/ChartFixture.h"
+#include "tests/support/QuoteServer.h"
 
 #include <QDir>
 #include <QProcess>

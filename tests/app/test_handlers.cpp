@@ -1,9 +1,9 @@
-#include "GridControl.h"
-#include "IntervalSetting.h"
-#include "QuoteServer.h"
-#include "WatchListGrid.h"
-#include "WatchListStore.h"
-#include "WindowFixture.h"
+#include "tests/app/WindowFixture.h"
+#include "tests/support/QuoteServer.h"
+#include "watchlist/GridControl.h"
+#include "watchlist/IntervalSetting.h"
+#include "watchlist/WatchListGrid.h"
+#include "watchlist/WatchListStore.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -16,17 +16,15 @@
 #include <QTimer>
 
 // What the window's load, unload, "Quote It" and grid click do with the list, the interval and the user.
-class TestHandlers : public QObject {
+class TestHandlers : public WindowTest {
     Q_OBJECT
-    QTemporaryDir settingsFolder_;
     std::unique_ptr<QuoteServer> server_;
-    std::unique_ptr<WindowFixture> f_;
 
     // Adds an entry the way the user does: type, pick, press "Quote It".
     void addEntry(const QString& code, int exchange) {
-        f_->window->txtCode->setText(code);
-        f_->window->cmbExchange->setCurrentIndex(exchange);
-        QTest::mouseClick(f_->window->cmbGetQuote, Qt::LeftButton);
+        WindowControl<QLineEdit>(*f_->window, "txtCode")->setText(code);
+        WindowControl<QComboBox>(*f_->window, "cmbExchange")->setCurrentIndex(exchange);
+        QTest::mouseClick(WindowControl<QPushButton>(*f_->window, "cmbGetQuote"), Qt::LeftButton);
     }
 
     // Closes the window and opens a new one on the same list file, as a restart of the program does.
@@ -38,8 +36,8 @@ class TestHandlers : public QObject {
 
     QStringList codes() const {
         QStringList shown;
-        for (int row = 1; row < f_->window->grdWatchList->Rows(); ++row)
-            shown << f_->window->grdWatchList->TextMatrix(row, 1);
+        for (int row = 1; row < WindowControl<GridControl>(*f_->window, "grdWatchList")->Rows(); ++row)
+            shown << WindowControl<GridControl>(*f_->window, "grdWatchList")->TextMatrix(row, 1);
         return shown;
     }
 
@@ -59,40 +57,30 @@ class TestHandlers : public QObject {
         QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
     }
 
-private slots:
-    void initTestCase() {
-        QVERIFY(settingsFolder_.isValid());
-        WindowFixture::UseTemporarySettings(settingsFolder_);
+    void beforeFirstWindow() override {
         qputenv("TEMP", settingsFolder_.path().toLocal8Bit());
         server_ = std::make_unique<QuoteServer>();
         QVERIFY(server_->isRunning());
         qputenv("PELLORY_QUOTE_HOST", server_->hostPort().toLatin1());
     }
-    void init() {
-        WriteInterval(QStringLiteral("0"));
-        f_ = std::make_unique<WindowFixture>();
-        QVERIFY(f_->folder.isValid());
-        f_->create();
-    }
-    void cleanup() {
-        f_.reset();
-        QLocale::setDefault(QLocale::c());
-        modmain::frmWatchList = nullptr;
-    }
+    void beforeEachWindow() override { WriteInterval(QStringLiteral("0")); }
+    void afterWindowGone() override { QLocale::setDefault(QLocale::c()); }
+
+private slots:
 
     void firstStartHasAnEmptyListAndNoInterval() {
-        QCOMPARE(f_->window->grdWatchList->Rows(), 1);
-        QCOMPARE(f_->window->txtTime->text(), QStringLiteral("0"));
+        QCOMPARE(WindowControl<GridControl>(*f_->window, "grdWatchList")->Rows(), 1);
+        QCOMPARE(WindowControl<QLineEdit>(*f_->window, "txtTime")->text(), QStringLiteral("0"));
     }
 
     void quoteItAddsTheQualifiedCode() {
         addEntry(QStringLiteral("abc"), 7);
-        GridControl& grid = *f_->window->grdWatchList;
+        GridControl& grid = *WindowControl<GridControl>(*f_->window, "grdWatchList");
         QCOMPARE(grid.Rows(), 2);
         QCOMPARE(grid.TextMatrix(1, 1), QStringLiteral("ABC.AX"));
         QVERIFY(!grid.Cell(GridControl::CellPicture, 1, 0).value<QPixmap>().isNull());
-        QCOMPARE(f_->window->txtCode->text(), QString());
-        QCOMPARE(f_->window->cmbExchange->currentIndex(), -1);
+        QCOMPARE(WindowControl<QLineEdit>(*f_->window, "txtCode")->text(), QString());
+        QCOMPARE(WindowControl<QComboBox>(*f_->window, "cmbExchange")->currentIndex(), -1);
         QVERIFY(f_->messages.isEmpty());
     }
 
@@ -112,7 +100,7 @@ private slots:
         QCOMPARE(f_->messages.size(), 1);
         QCOMPARE(f_->messages[0].first, message);
         QCOMPARE(f_->messages[0].second, MessageIcon::Information);
-        QCOMPARE(f_->window->grdWatchList->Rows(), 1);
+        QCOMPARE(WindowControl<GridControl>(*f_->window, "grdWatchList")->Rows(), 1);
     }
 
     void clickOnADeletePictureRemovesItsRow() {
@@ -120,7 +108,7 @@ private slots:
         addEntry(QStringLiteral("abc"), 0);
         addEntry(QStringLiteral("def"), 0);
         addEntry(QStringLiteral("ghi"), 0);
-        GridControl& grid = *f_->window->grdWatchList;
+        GridControl& grid = *WindowControl<GridControl>(*f_->window, "grdWatchList");
         const QModelIndex secondEntry = grid.model()->index(1, 0);
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(secondEntry).center());
         QCOMPARE(grid.Rows(), 3);
@@ -138,7 +126,7 @@ private slots:
         QVERIFY(f_->showActive());
         for (const char* code : {"abc", "def", "ghi"})
             addEntry(QString::fromLatin1(code), 0);
-        GridControl& grid = *f_->window->grdWatchList;
+        GridControl& grid = *WindowControl<GridControl>(*f_->window, "grdWatchList");
         const QPoint picture = grid.visualRect(grid.model()->index(0, 0)).center();
         QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, picture);
         QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, picture);
@@ -153,7 +141,7 @@ private slots:
         QVERIFY(f_->showActive());
         for (const char* code : {"abc", "def", "ghi", "jkl"})
             addEntry(QString::fromLatin1(code), 0);
-        GridControl& grid = *f_->window->grdWatchList;
+        GridControl& grid = *WindowControl<GridControl>(*f_->window, "grdWatchList");
         grid.setFocus();
         grid.setCurrentIndex(grid.model()->index(1, 5));
         for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
@@ -173,15 +161,15 @@ private slots:
 
     void enterInTheCodeBoxPressesQuoteIt() {
         QVERIFY(f_->showActive());
-        f_->window->cmbExchange->setCurrentIndex(7);
-        f_->window->txtCode->setFocus();
-        QTest::keyClicks(f_->window->txtCode, QStringLiteral("abc"));
-        QTest::keyClick(f_->window->txtCode, Qt::Key_Return);
+        WindowControl<QComboBox>(*f_->window, "cmbExchange")->setCurrentIndex(7);
+        WindowControl<QLineEdit>(*f_->window, "txtCode")->setFocus();
+        QTest::keyClicks(WindowControl<QLineEdit>(*f_->window, "txtCode"), QStringLiteral("abc"));
+        QTest::keyClick(WindowControl<QLineEdit>(*f_->window, "txtCode"), Qt::Key_Return);
         QCOMPARE(codes(), QStringList{"ABC.AX"});
-        QCOMPARE(f_->window->txtCode->text(), QString());
+        QCOMPARE(WindowControl<QLineEdit>(*f_->window, "txtCode")->text(), QString());
 
         // With nothing typed, Enter tells the user, as the button does.
-        QTest::keyClick(f_->window->txtCode, Qt::Key_Enter);
+        QTest::keyClick(WindowControl<QLineEdit>(*f_->window, "txtCode"), Qt::Key_Enter);
         QCOMPARE(f_->messages.size(), 1);
         QCOMPARE(f_->messages[0].first, "Please enter a code to add to the watchlist.");
     }
@@ -190,32 +178,32 @@ private slots:
     // starts counting again after it.
     void theTimerRunsTheRefresh() {
         addEntry(QStringLiteral("abc"), 0);
-        GridControl& grid = *f_->window->grdWatchList;
+        GridControl& grid = *WindowControl<GridControl>(*f_->window, "grdWatchList");
         grid.SetCell(GridControl::CellValue, 1, 2, QString());
         server_->resetStats();
-        f_->window->tmrUpdate->setInterval(20);
-        f_->window->txtTime->setText(QStringLiteral("2"));
+        WindowControl<QTimer>(*f_->window, "tmrUpdate")->setInterval(20);
+        WindowControl<QLineEdit>(*f_->window, "txtTime")->setText(QStringLiteral("2"));
         QTRY_VERIFY_WITH_TIMEOUT(server_->stats().value("gets") >= 2, 60000);
-        QVERIFY(f_->window->tmrUpdate->isActive());
+        QVERIFY(WindowControl<QTimer>(*f_->window, "tmrUpdate")->isActive());
         QVERIFY(!grid.TextMatrix(1, 2).isEmpty());
-        f_->window->txtTime->setText(QStringLiteral("0"));
-        QVERIFY(!f_->window->tmrUpdate->isActive());
+        WindowControl<QLineEdit>(*f_->window, "txtTime")->setText(QStringLiteral("0"));
+        QVERIFY(!WindowControl<QTimer>(*f_->window, "tmrUpdate")->isActive());
     }
 
     void listAndIntervalSurviveARestart() {
         addEntry(QStringLiteral("abc"), 7);
         addEntry(QStringLiteral("xyz"), 36);
         addEntry(QStringLiteral("abc"), 0);
-        f_->window->txtTime->setText(QStringLiteral("5"));
+        WindowControl<QLineEdit>(*f_->window, "txtTime")->setText(QStringLiteral("5"));
         restart();
-        GridControl& grid = *f_->window->grdWatchList;
+        GridControl& grid = *WindowControl<GridControl>(*f_->window, "grdWatchList");
         QCOMPARE(grid.Rows(), 4);
         QCOMPARE(grid.TextMatrix(1, 1), QStringLiteral("ABC.AX"));
         QCOMPARE(grid.TextMatrix(2, 1), QStringLiteral("XYZ.As"));
         QCOMPARE(grid.TextMatrix(3, 1), QStringLiteral("ABC"));
         for (int row = 1; row < grid.Rows(); ++row)
             QVERIFY(!grid.Cell(GridControl::CellPicture, row, 0).value<QPixmap>().isNull());
-        QCOMPARE(f_->window->txtTime->text(), QStringLiteral("5"));
+        QCOMPARE(WindowControl<QLineEdit>(*f_->window, "txtTime")->text(), QStringLiteral("5"));
     }
 
     void intervalIsSavedAsTheNumberItStartsWith_data() {
@@ -234,7 +222,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, saved);
         QLocale::setDefault(QLocale::c());
-        f_->window->txtTime->setText(typed);
+        WindowControl<QLineEdit>(*f_->window, "txtTime")->setText(typed);
         f_->window->close();
         QCOMPARE(ReadInterval(), saved);
     }
@@ -250,9 +238,9 @@ private slots:
         file.write("not a watch list");
         file.close();
         f_->create();
-        QCOMPARE(f_->window->grdWatchList->Rows(), 1);
-        QCOMPARE(f_->window->txtTime->text(), QStringLiteral("3"));
-        QCOMPARE(f_->window->cmbExchange->count(), 50);
+        QCOMPARE(WindowControl<GridControl>(*f_->window, "grdWatchList")->Rows(), 1);
+        QCOMPARE(WindowControl<QLineEdit>(*f_->window, "txtTime")->text(), QStringLiteral("3"));
+        QCOMPARE(WindowControl<QComboBox>(*f_->window, "cmbExchange")->count(), 50);
     }
 
     // A usual place that cannot take the list, even for root: its folder is a plain file. The list goes to
@@ -267,7 +255,7 @@ private slots:
         f_->window.reset();
         f_->create(places);
         addEntry(QStringLiteral("abc"), 0);
-        f_->window->txtTime->setText(QStringLiteral("9"));
+        WindowControl<QLineEdit>(*f_->window, "txtTime")->setText(QStringLiteral("9"));
         f_->window->close();
 
         QCOMPARE(ReadInterval(), QStringLiteral("9"));
@@ -328,13 +316,13 @@ private slots:
         f_->window.reset();
         WriteInterval(stored);
         f_->create();
-        QCOMPARE(f_->window->txtTime->text(), shown);
+        QCOMPARE(WindowControl<QLineEdit>(*f_->window, "txtTime")->text(), shown);
         QCOMPARE(
-            f_->window->lblNextUpdate->text(),
+            WindowControl<QLabel>(*f_->window, "lblNextUpdate")->text(),
             QStringLiteral("Next update scheduled for %1 minutes").arg(QString(shown).replace(u'.', u',')));
         restart();
         QCOMPARE(ReadInterval(), shown);
-        QCOMPARE(f_->window->txtTime->text(), shown);
+        QCOMPARE(WindowControl<QLineEdit>(*f_->window, "txtTime")->text(), shown);
     }
 };
 

@@ -1,7 +1,7 @@
-#include "ClickLabel.h"
-#include "Seams.h"
-#include "TabControl.h"
-#include "WindowFixture.h"
+#include "app/ClickLabel.h"
+#include "app/Seams.h"
+#include "app/TabControl.h"
+#include "tests/app/WindowFixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -53,29 +53,15 @@ public slots:
 } // namespace
 
 // The About box and the three web links, through recorders and through the real message box and desktop.
-class TestLinks : public QObject {
+class TestLinks : public WindowTest {
     Q_OBJECT
-    QTemporaryDir settingsFolder_;
-    std::unique_ptr<WindowFixture> f_;
+
+    void afterWindowCreated() override { QVERIFY(f_->showActive()); }
 
 private slots:
-    void initTestCase() {
-        QVERIFY(settingsFolder_.isValid());
-        WindowFixture::UseTemporarySettings(settingsFolder_);
-    }
-    void init() {
-        f_ = std::make_unique<WindowFixture>();
-        QVERIFY(f_->folder.isValid());
-        f_->create();
-        QVERIFY(f_->showActive());
-    }
-    void cleanup() {
-        f_.reset();
-        modmain::frmWatchList = nullptr;
-    }
 
     void aboutShowsNoticeCreditAndVersion() {
-        QTest::mouseClick(f_->window->lblAbout, Qt::LeftButton);
+        QTest::mouseClick(WindowControl<ClickLabel>(*f_->window, "lblAbout"), Qt::LeftButton);
         QCOMPARE(f_->messages.size(), 1);
         QCOMPARE(f_->messages[0].first, ExpectedAbout);
         QCOMPARE(f_->messages[0].second, MessageIcon::None);
@@ -101,7 +87,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(int, tab);
         QFETCH(QString, address);
-        QTabBar* bar = f_->window->ctlTab->tabBar();
+        QTabBar* bar = WindowControl<TabControl>(*f_->window, "ctlTab")->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
         auto* link = f_->control<ClickLabel>(name);
         QVERIFY(link && link->isVisible());
@@ -112,11 +98,12 @@ private slots:
     }
 
     void makerSiteMatchesTheSecondTab() {
-        QCOMPARE(f_->window->ctlTab->tabText(1), QStringLiteral("More free tools from " PELLORY_MAKER_SITE));
+        QCOMPARE(WindowControl<TabControl>(*f_->window, "ctlTab")->tabText(1),
+                 QStringLiteral("More free tools from " PELLORY_MAKER_SITE));
     }
 
     void pressingAndLeavingIsNoClick() {
-        ClickLabel* link = f_->window->lblWeb;
+        ClickLabel* link = WindowControl<ClickLabel>(*f_->window, "lblWeb");
         QTest::mousePress(link, Qt::LeftButton);
         QTest::mouseRelease(link, Qt::LeftButton, {}, QPoint(link->width() + 10, link->height() + 10));
         QTest::mouseClick(link, Qt::RightButton);
@@ -127,7 +114,7 @@ private slots:
         f_->window->MsgBox = MessageBoxSeam(f_->window.get());
         SeenBox seen;
         AnswerNextMessageBox(seen);
-        QTest::mouseClick(f_->window->lblAbout, Qt::LeftButton);
+        QTest::mouseClick(WindowControl<ClickLabel>(*f_->window, "lblAbout"), Qt::LeftButton);
         QCOMPARE(seen.title, QStringLiteral("Brindlow"));
         QCOMPARE(seen.text, QString(ExpectedAbout).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         QCOMPARE(seen.icon, QMessageBox::NoIcon);
@@ -157,7 +144,7 @@ private slots:
         BrowserRecorder browser;
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");
         f_->window->OpenPage = BrowserSeam();
-        QTest::mouseClick(f_->window->lblCodeLookup, Qt::LeftButton);
+        QTest::mouseClick(WindowControl<ClickLabel>(*f_->window, "lblCodeLookup"), Qt::LeftButton);
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
         QCOMPARE(browser.opened.size(), 1);
         QCOMPARE(browser.opened[0].toString(), QStringLiteral("http://" PELLORY_FINANCE_PAGES_HOST "/l"));

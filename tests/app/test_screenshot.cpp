@@ -1,4 +1,4 @@
-#include "ProgramCopy.h"
+#include "tests/app/ProgramCopy.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,13 +1,13 @@
-#include "ClickLabel.h"
-#include "Colours.h"
-#include "Errors.h"
-#include "FrameControl.h"
-#include "GridControl.h"
-#include "IntervalSetting.h"
-#include "PictureBox.h"
-#include "TabControl.h"
-#include "Twips.h"
-#include "WindowFixture.h"
+#include "app/ClickLabel.h"
+#include "app/FrameControl.h"
+#include "app/TabControl.h"
+#include "common/Colours.h"
+#include "common/Errors.h"
+#include "common/Twips.h"
+#include "quotes/PictureBox.h"
+#include "tests/app/WindowFixture.h"
+#include "watchlist/GridControl.h"
+#include "watchlist/IntervalSetting.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -20,27 +20,12 @@
 #include <QTimer>
 
 // The main window as the user meets it: controls, layout, fonts, focus, tabs and closing.
-class TestWindow : public QObject {
+class TestWindow : public WindowTest {
     Q_OBJECT
-    QTemporaryDir settingsFolder_;
-    std::unique_ptr<WindowFixture> f_;
 
     QWidget* control(const QString& name) const { return f_->control(name); }
 
 private slots:
-    void initTestCase() {
-        QVERIFY(settingsFolder_.isValid());
-        WindowFixture::UseTemporarySettings(settingsFolder_);
-    }
-    void init() {
-        f_ = std::make_unique<WindowFixture>();
-        QVERIFY(f_->folder.isValid());
-        f_->create();
-    }
-    void cleanup() {
-        f_.reset();
-        modmain::frmWatchList = nullptr;
-    }
 
     void theWindowItself() {
         frmWatchList& window = *f_->window;
@@ -117,7 +102,7 @@ private slots:
         QFETCH(QRect, twips);
         auto* label = f_->control<QLabel>(name);
         QVERIFY(label);
-        QCOMPARE(label->parentWidget(), f_->window->fraQuick);
+        QCOMPARE(label->parentWidget(), WindowControl<FrameControl>(*f_->window, "fraQuick"));
         QCOMPARE(label->text(), text);
         const QRect designed = RectFromTwips(twips.x(), twips.y(), twips.width(), twips.height());
         QCOMPARE(label->pos(), designed.topLeft());
@@ -155,28 +140,37 @@ private slots:
 
     void otherSettings() {
         frmWatchList& window = *f_->window;
-        QCOMPARE(window.fraQuick->title(), QStringLiteral("Enter code to add to watchlist"));
-        QVERIFY(window.lblNextUpdate->alignment() & Qt::AlignRight);
-        QVERIFY(window.lblNextUpdate->autoFillBackground());
-        QVERIFY(!window.cmbExchange->isEditable());
-        QCOMPARE(window.cmbExchange->count(), 50);
-        QCOMPARE(window.cmbExchange->currentIndex(), -1);
-        QCOMPARE(window.cmbExchange->itemText(7), QStringLiteral("Australian Stock Exchange (ASX)"));
-        QCOMPARE(window.grdWatchList->font().family(), QStringLiteral("Arial"));
-        QCOMPARE(window.grdWatchList->font().pointSizeF(), 8.25);
-        QCOMPARE(window.grdWatchList->Rows(), 1);
-        QCOMPARE(window.ctlTab->font().pointSizeF(), 8.25);
-        QVERIFY(QStringList({"MS Sans Serif", "Arial"}).contains(window.ctlTab->font().family()));
-        QCOMPARE(window.ctlTab->palette().color(QPalette::Window), QColor(Qt::white));
-        QCOMPARE(window.tmrUpdate->objectName(), QStringLiteral("tmrUpdate"));
-        QCOMPARE(window.tmrUpdate->parent(), window.fraQuick);
-        QCOMPARE(window.tmrUpdate->interval(), 60000);
-        QVERIFY(!window.tmrUpdate->isActive()); // switched off by the arming: no interval is saved
-        QCOMPARE(window.imgDelete->pixmap().size(), QSize(19, 19));
-        QCOMPARE(window.imgUp->pixmap().size(), QSize(10, 14));
-        QCOMPARE(window.imgDown->pixmap().size(), QSize(10, 14));
-        QCOMPARE(window.imgAbout->pixmap().size(), QSize(709, 425));
-        for (QWidget* image : {(QWidget*)window.imgDelete, (QWidget*)window.imgUp, (QWidget*)window.imgDown})
+        QCOMPARE(WindowControl<FrameControl>(window, "fraQuick")->title(),
+                 QStringLiteral("Enter code to add to watchlist"));
+        QVERIFY(WindowControl<QLabel>(window, "lblNextUpdate")->alignment() & Qt::AlignRight);
+        QVERIFY(WindowControl<QLabel>(window, "lblNextUpdate")->autoFillBackground());
+        QVERIFY(!WindowControl<QComboBox>(window, "cmbExchange")->isEditable());
+        QCOMPARE(WindowControl<QComboBox>(window, "cmbExchange")->count(), 50);
+        QCOMPARE(WindowControl<QComboBox>(window, "cmbExchange")->currentIndex(), -1);
+        QCOMPARE(WindowControl<QComboBox>(window, "cmbExchange")->itemText(7),
+                 QStringLiteral("Australian Stock Exchange (ASX)"));
+        QCOMPARE(WindowControl<GridControl>(window, "grdWatchList")->font().family(),
+                 QStringLiteral("Arial"));
+        QCOMPARE(WindowControl<GridControl>(window, "grdWatchList")->font().pointSizeF(), 8.25);
+        QCOMPARE(WindowControl<GridControl>(window, "grdWatchList")->Rows(), 1);
+        QCOMPARE(WindowControl<TabControl>(window, "ctlTab")->font().pointSizeF(), 8.25);
+        QVERIFY(QStringList({"MS Sans Serif", "Arial"})
+                    .contains(WindowControl<TabControl>(window, "ctlTab")->font().family()));
+        QCOMPARE(WindowControl<TabControl>(window, "ctlTab")->palette().color(QPalette::Window),
+                 QColor(Qt::white));
+        QCOMPARE(WindowControl<QTimer>(window, "tmrUpdate")->objectName(), QStringLiteral("tmrUpdate"));
+        QCOMPARE(WindowControl<QTimer>(window, "tmrUpdate")->parent(),
+                 WindowControl<FrameControl>(window, "fraQuick"));
+        QCOMPARE(WindowControl<QTimer>(window, "tmrUpdate")->interval(), 60000);
+        QVERIFY(!WindowControl<QTimer>(window, "tmrUpdate")
+                     ->isActive()); // switched off by the arming: no interval is saved
+        QCOMPARE(WindowControl<QLabel>(window, "imgDelete")->pixmap().size(), QSize(19, 19));
+        QCOMPARE(WindowControl<QLabel>(window, "imgUp")->pixmap().size(), QSize(10, 14));
+        QCOMPARE(WindowControl<QLabel>(window, "imgDown")->pixmap().size(), QSize(10, 14));
+        QCOMPARE(WindowControl<ClickLabel>(window, "imgAbout")->pixmap().size(), QSize(709, 425));
+        for (QWidget* image : {(QWidget*)WindowControl<QLabel>(window, "imgDelete"),
+                               (QWidget*)WindowControl<QLabel>(window, "imgUp"),
+                               (QWidget*)WindowControl<QLabel>(window, "imgDown")})
             QVERIFY(image->isHidden());
     }
 
@@ -208,11 +202,12 @@ private slots:
 
     void advertisementPicture() {
         frmWatchList& window = *f_->window;
-        QCOMPARE(window.imgAbout->toolTip(),
+        QCOMPARE(WindowControl<ClickLabel>(window, "imgAbout")->toolTip(),
                  QStringLiteral("Click here to get more free tools form Tavrune"));
-        QCOMPARE(window.imgAbout->cursor().shape(), Qt::BitmapCursor);
-        QVERIFY(window.ctlTab->isAncestorOf(window.imgAbout));
-        QCOMPARE(window.imgAbout->size(), QSize(709, 425));
+        QCOMPARE(WindowControl<ClickLabel>(window, "imgAbout")->cursor().shape(), Qt::BitmapCursor);
+        QVERIFY(WindowControl<TabControl>(window, "ctlTab")
+                    ->isAncestorOf(WindowControl<ClickLabel>(window, "imgAbout")));
+        QCOMPARE(WindowControl<ClickLabel>(window, "imgAbout")->size(), QSize(709, 425));
     }
 
     void accessibleNames_data() {
@@ -258,44 +253,55 @@ private slots:
     void startsOnTheWatchListTab() {
         frmWatchList& window = *f_->window;
         QVERIFY(f_->showActive());
-        QCOMPARE(window.ctlTab->count(), 2);
-        QCOMPARE(window.ctlTab->tabText(0), QStringLiteral("Your Watchlist"));
-        QCOMPARE(window.ctlTab->tabText(1), QStringLiteral("More free tools from www.example.com"));
-        QCOMPARE(window.ctlTab->TabIndex(QStringLiteral("1I")), 0);
-        QCOMPARE(window.ctlTab->TabIndex(QStringLiteral("2I")), 1);
-        QCOMPARE(window.ctlTab->currentIndex(), 0);
-        QVERIFY(!window.ctlTab->tabsClosable());
-        QVERIFY(!window.ctlTab->usesScrollButtons());
-        QVERIFY(window.fraQuick->isVisible());
-        QVERIFY(!window.imgAbout->isVisible());
-        QCOMPARE(QApplication::focusWidget(), window.txtCode);
+        QCOMPARE(WindowControl<TabControl>(window, "ctlTab")->count(), 2);
+        QCOMPARE(WindowControl<TabControl>(window, "ctlTab")->tabText(0), QStringLiteral("Your Watchlist"));
+        QCOMPARE(WindowControl<TabControl>(window, "ctlTab")->tabText(1),
+                 QStringLiteral("More free tools from www.example.com"));
+        QCOMPARE(WindowControl<TabControl>(window, "ctlTab")->TabIndex(QStringLiteral("1I")), 0);
+        QCOMPARE(WindowControl<TabControl>(window, "ctlTab")->TabIndex(QStringLiteral("2I")), 1);
+        QCOMPARE(WindowControl<TabControl>(window, "ctlTab")->currentIndex(), 0);
+        QVERIFY(!WindowControl<TabControl>(window, "ctlTab")->tabsClosable());
+        QVERIFY(!WindowControl<TabControl>(window, "ctlTab")->usesScrollButtons());
+        QVERIFY(WindowControl<FrameControl>(window, "fraQuick")->isVisible());
+        QVERIFY(!WindowControl<ClickLabel>(window, "imgAbout")->isVisible());
+        QCOMPARE(QApplication::focusWidget(), WindowControl<QLineEdit>(window, "txtCode"));
     }
 
     void unknownTabsAreRefused() {
-        TabControl& tabs = *f_->window->ctlTab;
+        TabControl& tabs = *WindowControl<TabControl>(*f_->window, "ctlTab");
         QVERIFY_THROWS_EXCEPTION(InvalidIndexError, tabs.TabIndex(QStringLiteral("3I")));
         QVERIFY_THROWS_EXCEPTION(InvalidIndexError, tabs.SetSelected(2));
-        QVERIFY_THROWS_EXCEPTION(InvalidIndexError, tabs.SetPanel(-1, f_->window->imgAbout));
+        QVERIFY_THROWS_EXCEPTION(InvalidIndexError,
+                                 tabs.SetPanel(-1, WindowControl<ClickLabel>(*f_->window, "imgAbout")));
         QCOMPARE(tabs.currentIndex(), 0);
     }
 
     void tabsSwapTheirPanels() {
         frmWatchList& window = *f_->window;
         QVERIFY(f_->showActive());
-        const QList<QWidget*> watchListControls = {
-            window.fraQuick,     window.txtCode,   window.cmbExchange, window.cmbGetQuote, window.txtTime,
-            window.grdWatchList, window.cmdUpdate, window.cmdExit,     window.picBar,      window.lblAbout};
-        QTabBar* bar = window.ctlTab->tabBar();
+        const QList<QWidget*> watchListControls = {WindowControl<FrameControl>(window, "fraQuick"),
+                                                   WindowControl<QLineEdit>(window, "txtCode"),
+                                                   WindowControl<QComboBox>(window, "cmbExchange"),
+                                                   WindowControl<QPushButton>(window, "cmbGetQuote"),
+                                                   WindowControl<QLineEdit>(window, "txtTime"),
+                                                   WindowControl<GridControl>(window, "grdWatchList"),
+                                                   WindowControl<QPushButton>(window, "cmdUpdate"),
+                                                   WindowControl<QPushButton>(window, "cmdExit"),
+                                                   WindowControl<PictureBox>(window, "picBar"),
+                                                   WindowControl<ClickLabel>(window, "lblAbout")};
+        QTabBar* bar = WindowControl<TabControl>(window, "ctlTab")->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
-        QCOMPARE(window.ctlTab->currentIndex(), 1);
-        QVERIFY(window.imgAbout->isVisible());
-        QVERIFY(window.ctlTab->geometry().contains(window.imgAbout->mapTo(&window, QPoint(0, 0))));
+        QCOMPARE(WindowControl<TabControl>(window, "ctlTab")->currentIndex(), 1);
+        QVERIFY(WindowControl<ClickLabel>(window, "imgAbout")->isVisible());
+        QVERIFY(WindowControl<TabControl>(window, "ctlTab")
+                    ->geometry()
+                    .contains(WindowControl<ClickLabel>(window, "imgAbout")->mapTo(&window, QPoint(0, 0))));
         for (QWidget* widget : watchListControls)
             QVERIFY2(!widget->isVisible(), qPrintable(widget->objectName()));
 
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
-        QCOMPARE(window.ctlTab->currentIndex(), 0);
-        QVERIFY(!window.imgAbout->isVisible());
+        QCOMPARE(WindowControl<TabControl>(window, "ctlTab")->currentIndex(), 0);
+        QVERIFY(!WindowControl<ClickLabel>(window, "imgAbout")->isVisible());
         for (QWidget* widget : watchListControls)
             QVERIFY2(widget->isVisible(), qPrintable(widget->objectName()));
     }
@@ -303,9 +309,16 @@ private slots:
     void focusOrder() {
         frmWatchList& window = *f_->window;
         QVERIFY(f_->showActive());
-        const QList<QWidget*> order = {
-            window.txtCode, window.cmbExchange, window.cmbGetQuote, window.txtTime,      window.ctlTab,
-            window.picBar,  window.cmdUpdate,   window.cmdExit,     window.grdWatchList, window.txtCode};
+        const QList<QWidget*> order = {WindowControl<QLineEdit>(window, "txtCode"),
+                                       WindowControl<QComboBox>(window, "cmbExchange"),
+                                       WindowControl<QPushButton>(window, "cmbGetQuote"),
+                                       WindowControl<QLineEdit>(window, "txtTime"),
+                                       WindowControl<TabControl>(window, "ctlTab"),
+                                       WindowControl<PictureBox>(window, "picBar"),
+                                       WindowControl<QPushButton>(window, "cmdUpdate"),
+                                       WindowControl<QPushButton>(window, "cmdExit"),
+                                       WindowControl<GridControl>(window, "grdWatchList"),
+                                       WindowControl<QLineEdit>(window, "txtCode")};
         QCOMPARE(QApplication::focusWidget(), order.first());
         for (int step = 1; step < order.size(); ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -319,11 +332,18 @@ private slots:
 
     void onlyTheListedControlsTakeTheFocus() {
         frmWatchList& window = *f_->window;
-        for (QWidget* widget :
-             {(QWidget*)window.fraQuick, (QWidget*)window.Label[0], (QWidget*)window.Label[1],
-              (QWidget*)window.Label[2], (QWidget*)window.lblNextUpdate, (QWidget*)window.lblAbout,
-              (QWidget*)window.lblWeb, (QWidget*)window.lblCodeLookup, (QWidget*)window.imgAbout,
-              (QWidget*)window.imgDelete, (QWidget*)window.imgUp, (QWidget*)window.imgDown})
+        for (QWidget* widget : {(QWidget*)WindowControl<FrameControl>(window, "fraQuick"),
+                                (QWidget*)WindowControl<QLabel>(window, "Label0"),
+                                (QWidget*)WindowControl<QLabel>(window, "Label1"),
+                                (QWidget*)WindowControl<QLabel>(window, "Label2"),
+                                (QWidget*)WindowControl<QLabel>(window, "lblNextUpdate"),
+                                (QWidget*)WindowControl<ClickLabel>(window, "lblAbout"),
+                                (QWidget*)WindowControl<ClickLabel>(window, "lblWeb"),
+                                (QWidget*)WindowControl<ClickLabel>(window, "lblCodeLookup"),
+                                (QWidget*)WindowControl<ClickLabel>(window, "imgAbout"),
+                                (QWidget*)WindowControl<QLabel>(window, "imgDelete"),
+                                (QWidget*)WindowControl<QLabel>(window, "imgUp"),
+                                (QWidget*)WindowControl<QLabel>(window, "imgDown")})
             QVERIFY2(widget->focusPolicy() == Qt::NoFocus, qPrintable(widget->objectName()));
     }
 
@@ -338,9 +358,9 @@ private slots:
         frmWatchList& window = *f_->window;
         QVERIFY(f_->showActive());
         QSignalSpy unloaded(&window, &frmWatchList::Unloaded);
-        window.txtTime->setText(QStringLiteral("7x"));
+        WindowControl<QLineEdit>(window, "txtTime")->setText(QStringLiteral("7x"));
         if (how == 0)
-            QTest::mouseClick(window.cmdExit, Qt::LeftButton);
+            QTest::mouseClick(WindowControl<QPushButton>(window, "cmdExit"), Qt::LeftButton);
         else if (how == 1)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
         else
@@ -359,7 +379,7 @@ private slots:
     void altUPressesUpdate() {
         frmWatchList& window = *f_->window;
         QVERIFY(f_->showActive());
-        QSignalSpy pressed(window.cmdUpdate, &QPushButton::clicked);
+        QSignalSpy pressed(WindowControl<QPushButton>(window, "cmdUpdate"), &QPushButton::clicked);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::AltModifier);
         QTRY_COMPARE(pressed.count(), 1);
         QVERIFY(window.isVisible());

@@ -1,4 +1,4 @@
-#include "Colours.h"
+#include "common/Colours.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -1,5 +1,5 @@
-#include "Errors.h"
-#include "Rounding.h"
+#include "common/Errors.h"
+#include "common/Rounding.h"
 
 #include <QTest>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clsDownloader.h"
+#include "downloader/clsDownloader.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InternetLayer.h"
+#include "downloader/InternetLayer.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
-#include "CaptureServer.h"
-#include "CurlInternetLayer.h"
-#include "EventLog.h"
-#include "Pump.h"
-#include "QuoteServer.h"
-#include "clsDownloader.h"
+#include "downloader/CurlInternetLayer.h"
+#include "downloader/Pump.h"
+#include "downloader/clsDownloader.h"
+#include "tests/downloader/CaptureServer.h"
+#include "tests/downloader/EventLog.h"
+#include "tests/support/QuoteServer.h"
 
 #include <QTemporaryDir>
 #include <QTest>

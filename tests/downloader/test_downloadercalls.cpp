@@ -1,7 +1,7 @@
-#include "Errors.h"
-#include "EventLog.h"
-#include "RecordingLayer.h"
-#include "clsDownloader.h"
+#include "common/Errors.h"
+#include "downloader/clsDownloader.h"
+#include "tests/downloader/EventLog.h"
+#include "tests/downloader/RecordingLayer.h"
 
 #include <QFile>
 #include <QTemporaryDir>

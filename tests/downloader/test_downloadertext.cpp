@@ -1,6 +1,6 @@
-#include "DownloaderText.h"
-#include "Errors.h"
-#include "Pump.h"
+#include "common/Errors.h"
+#include "downloader/DownloaderText.h"
+#include "downloader/Pump.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -1,11 +1,11 @@
-#include "CaptureServer.h"
-#include "CurlInternetLayer.h"
-#include "Errors.h"
-#include "EventLog.h"
-#include "Pump.h"
-#include "QuoteServer.h"
-#include "TracingLayer.h"
-#include "clsDownloader.h"
+#include "common/Errors.h"
+#include "downloader/CurlInternetLayer.h"
+#include "downloader/Pump.h"
+#include "downloader/clsDownloader.h"
+#include "tests/downloader/CaptureServer.h"
+#include "tests/downloader/EventLog.h"
+#include "tests/downloader/TracingLayer.h"
+#include "tests/support/QuoteServer.h"
 
 #include <QFile>
 #include <QTemporaryDir>

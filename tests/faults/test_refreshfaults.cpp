@@ -1,10 +1,11 @@
-#include "CurlInternetLayer.h"
-#include "GridControl.h"
-#include "PictureBox.h"
-#include "QuoteServer.h"
-#include "StaleQuote.h"
-#include "frmWatchList.h"
-#include "modmain.h"
+#include "app/frmWatchList.h"
+#include "app/modmain.h"
+#include "downloader/CurlInternetLayer.h"
+#include "quotes/PictureBox.h"
+#include "quotes/StaleQuote.h"
+#include "tests/app/WindowControl.h"
+#include "tests/support/QuoteServer.h"
+#include "watchlist/GridControl.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -39,19 +40,19 @@ class TestRefreshFaults : public QObject {
     std::unique_ptr<frmWatchList> window_;
 
     void fillRow(int row, const QString& code) {
-        GridControl& grid = *window_->grdWatchList;
+        GridControl& grid = *WindowControl<GridControl>(*window_, "grdWatchList");
         grid.AddItem('\t' + code);
         grid.SetCell(GridControl::CellValue, row, 2, KeptLast);
         grid.SetCell(GridControl::CellValue, row, 5, KeptOpen);
         grid.SetCell(GridControl::CellValue, row, 9, KeptVolume);
     }
     bool kept(int row) const {
-        const GridControl& grid = *window_->grdWatchList;
+        const GridControl& grid = *WindowControl<GridControl>(*window_, "grdWatchList");
         return grid.Value(row, 2).toDouble() == KeptLast && grid.Value(row, 5).toDouble() == KeptOpen &&
                grid.Value(row, 9).toDouble() == KeptVolume;
     }
     bool quoted(int row) const {
-        const GridControl& grid = *window_->grdWatchList;
+        const GridControl& grid = *WindowControl<GridControl>(*window_, "grdWatchList");
         return grid.Value(row, 2).toDouble() > 0 && grid.Value(row, 5).toDouble() > 0 &&
                grid.Value(row, 9).toDouble() > 0;
     }
@@ -126,23 +127,23 @@ private slots:
         QTimer ticker;
         connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
         ticker.start(0);
-        window_->cmdUpdate->click();
+        WindowControl<QPushButton>(*window_, "cmdUpdate")->click();
         ticker.stop();
 
         QVERIFY(ticks > 0);
         QVERIFY(window_->isVisible());
         const int failed = refused ? 3 : middleQuoted ? 0 : 1;
-        QCOMPARE(window_->picBar->accessibleDescription(),
+        QCOMPARE(WindowControl<PictureBox>(*window_, "picBar")->accessibleDescription(),
                  failed == 0 ? Complete : Complete + QString(". %1 of 3 codes not updated").arg(failed));
-        QCOMPARE(window_->grdWatchList->Rows(), 4);
+        QCOMPARE(WindowControl<GridControl>(*window_, "grdWatchList")->Rows(), 4);
         for (int row : {1, 3}) {
             QCOMPARE(quoted(row), !refused);
             QCOMPARE(kept(row), refused);
-            QCOMPARE(IsQuoteStale(*window_->grdWatchList, row), refused);
+            QCOMPARE(IsQuoteStale(*WindowControl<GridControl>(*window_, "grdWatchList"), row), refused);
         }
         QCOMPARE(quoted(2), middleQuoted);
         QCOMPARE(kept(2), !middleQuoted);
-        QCOMPARE(IsQuoteStale(*window_->grdWatchList, 2), !middleQuoted);
+        QCOMPARE(IsQuoteStale(*WindowControl<GridControl>(*window_, "grdWatchList"), 2), !middleQuoted);
     }
 
     // A reply that is not a whole, well-formed quote line for the code leaves the row's prices as they were
@@ -170,9 +171,9 @@ private slots:
         fillRow(1, "FIRST");
         fillRow(2, middle);
         fillRow(3, "LAST");
-        window_->cmdUpdate->click();
+        WindowControl<QPushButton>(*window_, "cmdUpdate")->click();
 
-        GridControl& grid = *window_->grdWatchList;
+        GridControl& grid = *WindowControl<GridControl>(*window_, "grdWatchList");
         QVERIFY(quoted(1) && quoted(3));
         QVERIFY(kept(2));
         QCOMPARE(grid.Value(2, 3), QVariant());
@@ -184,8 +185,9 @@ private slots:
                      note.endsWith(" Prices from the saved list."),
                  qPrintable(note));
         QCOMPARE(code.data(Qt::AccessibleDescriptionRole).toString(), note);
-        QCOMPARE(window_->picBar->toolTip(), "1 of 3 codes not updated");
-        QCOMPARE(window_->picBar->accessibleDescription(), Complete + ". 1 of 3 codes not updated");
+        QCOMPARE(WindowControl<PictureBox>(*window_, "picBar")->toolTip(), "1 of 3 codes not updated");
+        QCOMPARE(WindowControl<PictureBox>(*window_, "picBar")->accessibleDescription(),
+                 Complete + ". 1 of 3 codes not updated");
     }
 };
 

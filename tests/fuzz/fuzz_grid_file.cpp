@@ -1,5 +1,5 @@
-#include "Errors.h"
-#include "GridFile.h"
+#include "common/Errors.h"
+#include "watchlist/GridFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
-#include "Errors.h"
-#include "RecordingLayer.h"
-#include "clsDownloader.h"
+#include "common/Errors.h"
+#include "downloader/clsDownloader.h"
+#include "tests/downloader/RecordingLayer.h"
 
 #include <cstdint>
 

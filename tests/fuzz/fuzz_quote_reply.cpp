@@ -1,4 +1,4 @@
-#include "QuoteRecord.h"
+#include "quotes/QuoteRecord.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,5 +1,5 @@
-#include "Command.h"
-#include "WatchListStore.h"
+#include "tests/install/Command.h"
+#include "watchlist/WatchListStore.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,4 +1,4 @@
-#include "Command.h"
+#include "tests/install/Command.h"
 
 #include <QDir>
 #include <QRegularExpression>

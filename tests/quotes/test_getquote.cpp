@@ -1,7 +1,7 @@
-#include "Pump.h"
-#include "QuoteCheck.h"
-#include "QuoteRequest.h"
-#include "QuoteServer.h"
+#include "downloader/Pump.h"
+#include "quotes/QuoteCheck.h"
+#include "quotes/QuoteRequest.h"
+#include "tests/support/QuoteServer.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "Colours.h"
-#include "Errors.h"
-#include "ProgressBar.h"
+#include "common/Colours.h"
+#include "common/Errors.h"
+#include "quotes/ProgressBar.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,11 +1,11 @@
-#include "Colours.h"
-#include "GridControl.h"
-#include "PictureBox.h"
-#include "Pump.h"
-#include "QuoteHost.h"
-#include "QuoteServer.h"
-#include "StaleQuote.h"
-#include "WatchListRefresh.h"
+#include "common/Colours.h"
+#include "watchlist/GridControl.h"
+#include "quotes/PictureBox.h"
+#include "downloader/Pump.h"
+#include "quotes/QuoteHost.h"
+#include "tests/support/QuoteServer.h"
+#include "quotes/StaleQuote.h"
+#include "quotes/WatchListRefresh.h"
 
 #include <QApplication>
 #include <QRegularExpression>

@@ -1,5 +1,5 @@
-#include "Errors.h"
-#include "RefreshFigures.h"
+#include "common/Errors.h"
+#include "quotes/RefreshFigures.h"
 
 #include <QTest>
 #include <cfloat>

@@ -1,4 +1,4 @@
-#include "ChartMapping.h"
+#include "quoteservice/ChartMapping.h"
 
 #include <QFile>
 #include <QTest>

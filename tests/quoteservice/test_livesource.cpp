@@ -1,6 +1,6 @@
-#include "ChartFixture.h"
-#include "EmbeddedQuoteService.h"
-#include "RawHttpClient.h"
+#include "quoteservice/EmbeddedQuoteService.h"
+#include "tests/quoteservice/RawHttpClient.h"
+#include "tests/support/ChartFixture.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

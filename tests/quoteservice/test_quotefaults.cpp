@@ -1,5 +1,5 @@
-#include "QuoteServer.h"
-#include "RawHttpClient.h"
+#include "tests/quoteservice/RawHttpClient.h"
+#include "tests/support/QuoteServer.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,7 +1,7 @@
-#include "ChartFixture.h"
-#include "Errors.h"
-#include "QuoteServer.h"
-#include "RawHttpClient.h"
+#include "common/Errors.h"
+#include "tests/quoteservice/RawHttpClient.h"
+#include "tests/support/ChartFixture.h"
+#include "tests/support/QuoteServer.h"
 
 #include <QFile>
 #include <QProcess>

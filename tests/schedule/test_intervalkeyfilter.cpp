@@ -1,5 +1,5 @@
-#include "FilterNumericKey.h"
-#include "IntervalKeyFilter.h"
+#include "schedule/FilterNumericKey.h"
+#include "schedule/IntervalKeyFilter.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "IntervalKeyFilter.h"
-#include "UpdateScheduler.h"
+#include "schedule/IntervalKeyFilter.h"
+#include "schedule/UpdateScheduler.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "QuoteServer.h"
 
-#include "Errors.h"
+#include "common/Errors.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

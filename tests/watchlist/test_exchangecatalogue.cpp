@@ -1,5 +1,5 @@
-#include "Errors.h"
-#include "ExchangeCatalogue.h"
+#include "common/Errors.h"
+#include "watchlist/ExchangeCatalogue.h"
 
 #include <QComboBox>
 #include <QRegularExpression>

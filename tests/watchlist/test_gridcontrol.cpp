@@ -1,6 +1,6 @@
-#include "Colours.h"
-#include "Errors.h"
-#include "GridControl.h"
+#include "common/Colours.h"
+#include "common/Errors.h"
+#include "watchlist/GridControl.h"
 
 #include <QHeaderView>
 #include <QImage>

@@ -1,5 +1,5 @@
-#include "Errors.h"
-#include "GridControl.h"
+#include "common/Errors.h"
+#include "watchlist/GridControl.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
-#include "ExchangeCatalogue.h"
-#include "GridControl.h"
-#include "WatchListGrid.h"
+#include "watchlist/ExchangeCatalogue.h"
+#include "watchlist/GridControl.h"
+#include "watchlist/WatchListGrid.h"
 
 #include <QComboBox>
 #include <QHeaderView>

@@ -1,8 +1,8 @@
-#include "Errors.h"
-#include "GridControl.h"
-#include "IntervalSetting.h"
-#include "WatchListGrid.h"
-#include "WatchListStore.h"
+#include "common/Errors.h"
+#include "watchlist/GridControl.h"
+#include "watchlist/IntervalSetting.h"
+#include "watchlist/WatchListGrid.h"
+#include "watchlist/WatchListStore.h"
 
 #include <QApplication>
 #include <QDir>
