@@ -4,17 +4,17 @@
 // against a refused port, the time from Close to the end of the program while a request waits, and a refresh
 // through the program's own service asking a stand-in for the chart endpoint beside the same refresh straight
 // at quote-server. Prints Markdown lines.
-#include "tests/support/ChartFixture.h"
-#include "quoteservice/EmbeddedQuoteService.h"
-#include "watchlist/GridControl.h"
-#include "bench/LongestStall.h"
-#include "quotes/PictureBox.h"
-#include "downloader/Pump.h"
-#include "tests/support/QuoteServer.h"
 #include "app/QuoteServiceStart.h"
-#include "quotes/WatchListRefresh.h"
 #include "app/frmWatchList.h"
 #include "app/modmain.h"
+#include "bench/LongestStall.h"
+#include "downloader/Pump.h"
+#include "quotes/PictureBox.h"
+#include "quotes/WatchListRefresh.h"
+#include "quoteservice/EmbeddedQuoteService.h"
+#include "tests/support/ChartFixture.h"
+#include "tests/support/QuoteServer.h"
+#include "watchlist/GridControl.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

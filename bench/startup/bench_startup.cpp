@@ -2,13 +2,13 @@
 // Main does it, the load alone, the save at close; then the real program in a process of its own for its peak
 // memory and its CPU use while it waits for the next refresh; last, the time from starting the program to its
 // window shown, with its own quote service and with a configured quote host. Prints Markdown lines.
+#include "app/frmWatchList.h"
+#include "app/modmain.h"
 #include "bench/startup/ChildProcess.h"
 #include "watchlist/GridControl.h"
 #include "watchlist/IntervalSetting.h"
 #include "watchlist/WatchListGrid.h"
 #include "watchlist/WatchListStore.h"
-#include "app/frmWatchList.h"
-#include "app/modmain.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "common/Colours.h"
-#include "watchlist/GridControl.h"
-#include "quotes/PictureBox.h"
 #include "downloader/Pump.h"
+#include "quotes/PictureBox.h"
 #include "quotes/QuoteHost.h"
-#include "tests/support/QuoteServer.h"
 #include "quotes/StaleQuote.h"
 #include "quotes/WatchListRefresh.h"
+#include "tests/support/QuoteServer.h"
+#include "watchlist/GridControl.h"
 
 #include <QApplication>
 #include <QRegularExpression>
