@@ -1,5 +1,7 @@
 #include "UpdateScheduler.h"
 
+#include "common/Guarded.h"
+#include "common/Logging.h"
 #include "common/NumberText.h"
 #include "common/Rounding.h"
 
@@ -13,23 +15,17 @@ UpdateScheduler::UpdateScheduler(QLineEdit* txtTime, QLabel* lblNextUpdate, QTim
         connect(tmrUpdate, &QTimer::timeout, this, &UpdateScheduler::OnTick);
 }
 
-void UpdateScheduler::Arm() {
+void UpdateScheduler::Arm() noexcept {
     OnIntervalChanged();
 }
 
 // Handlers end silently whatever goes wrong: nothing may escape into the event loop.
-void UpdateScheduler::OnIntervalChanged() {
-    try {
-        applyInterval();
-    } catch (...) {
-    }
+void UpdateScheduler::OnIntervalChanged() noexcept {
+    Guarded(lcRefresh(), "applying the update interval", [this] { applyInterval(); });
 }
 
-void UpdateScheduler::OnTick() {
-    try {
-        tick();
-    } catch (...) {
-    }
+void UpdateScheduler::OnTick() noexcept {
+    Guarded(lcRefresh(), "counting a minute towards the next update", [this] { tick(); });
 }
 
 bool UpdateScheduler::widgetsAlive() const {
@@ -79,12 +75,11 @@ void UpdateScheduler::tick() {
 }
 
 void UpdateScheduler::showNoUpdates() {
-    lblNextUpdate_->setText(QStringLiteral("No updates scheduled"));
+    lblNextUpdate_->setText(tr("No updates scheduled"));
 }
 
 void UpdateScheduler::showMinutes(const QString& number) {
-    lblNextUpdate_->setText(QStringLiteral("Next update scheduled for ") + number +
-                            QStringLiteral(" minutes"));
+    lblNextUpdate_->setText(tr("Next update scheduled for %1 minutes").arg(number));
 }
 
 // A timer that already runs keeps its minute, so typing into the box never postpones the next tick.

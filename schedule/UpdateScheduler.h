@@ -25,11 +25,11 @@ public:
 
 public slots:
     // The arming at the end of start-up: the same rule as a change of the interval.
-    void Arm();
+    void Arm() noexcept;
     // A new interval: shows it unrounded and switches the timer on, or off when it is not above 0.
-    void OnIntervalChanged();
+    void OnIntervalChanged() noexcept;
     // One minute has passed: count it, and refresh when the count reaches the rounded interval.
-    void OnTick();
+    void OnTick() noexcept;
 
 private:
     bool widgetsAlive() const;

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -202,6 +203,20 @@ private slots:
         QCOMPARE(lblNextUpdate.text(), QStringLiteral("Next update scheduled for 0 minutes"));
         QVERIFY(!tmrUpdate.isActive());
         QCOMPARE(scheduler.ElapsedMinutes(), 1);
+    }
+
+    // With the refresh log switched on, a tick that gives up says why.
+    void swallowedFailureLeavesItsReason() {
+        QLoggingCategory::setFilterRules(QStringLiteral("pellory.refresh=true"));
+        Window w;
+        w.txtTime.setText(QStringLiteral("40000"));
+        QTest::ignoreMessage(QtInfoMsg,
+                             "counting a minute towards the next update failed: value does not fit a "
+                             "16-bit whole number");
+        w.scheduler.OnTick();
+        QLoggingCategory::setFilterRules(QString());
+        QCOMPARE(w.scheduler.ElapsedMinutes(), 0);
+        QCOMPARE(w.refreshes, 0);
     }
 
     // What the filter lets through is what the scheduler reads.
