@@ -3,6 +3,7 @@
 #include "quotes/QuoteHost.h"
 #include "quoteservice/EmbeddedQuoteService.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 #include <exception>
 
@@ -26,8 +27,9 @@ std::unique_ptr<EmbeddedQuoteService> StartQuoteService() {
         UseEmbeddedQuoteService(QStringLiteral("127.0.0.1:%1").arg(service->Port()), service->IsDemo());
         return service;
     } catch (const std::exception& error) {
-        EmbeddedQuoteServiceFailed(QStringLiteral("the quote service cannot start: ") +
-                                   QString::fromStdString(error.what()));
+        EmbeddedQuoteServiceFailed(
+            QCoreApplication::translate("QuoteServiceStart", "the quote service cannot start: %1")
+                .arg(QString::fromStdString(error.what())));
         return nullptr;
     }
 }

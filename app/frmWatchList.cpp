@@ -65,7 +65,7 @@ frmWatchList::frmWatchList(const WatchListPlaces& listPlaces)
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       MsgBox(MessageBoxSeam(this)), OpenPage(BrowserSeam()), listPlaces_(listPlaces) {
     setObjectName(QStringLiteral("frmWatchList"));
-    setWindowTitle(QStringLiteral("Pellory - Provided by Tavrune Software"));
+    setWindowTitle(tr("Pellory - Provided by Tavrune Software"));
     setWindowIcon(ApplicationIcon());
     setFont(ArialFont(9));
     setFixedSize(PixelsFromTwips(10860), PixelsFromTwips(7500));
@@ -98,51 +98,50 @@ void frmWatchList::createTabStrip() {
     imgAbout = Place(new ClickLabel(ctlTab), "imgAbout", RectFromTwips(960, 390, 10635, 6375));
     imgAbout->setPixmap(AdvertisementPicture());
     imgAbout->setCursor(HandCursor());
-    imgAbout->setToolTip(QStringLiteral("Click here to get more free tools form Tavrune"));
-    imgAbout->setAccessibleName(QStringLiteral("More free tools from Tavrune"));
+    imgAbout->setToolTip(tr("Click here to get more free tools form Tavrune"));
+    imgAbout->setAccessibleName(tr("More free tools from Tavrune"));
     imgAbout->hide();
 }
 
 void frmWatchList::createQuickFrame() {
-    fraQuick = Place(new FrameControl(QStringLiteral("Enter code to add to watchlist"), this), "fraQuick",
+    fraQuick = Place(new FrameControl(tr("Enter code to add to watchlist"), this), "fraQuick",
                      RectFromTwips(180, 600, 10290, 6870));
     // The frame lies on the white tab page; its opaque controls match that page.
     QPalette white = fraQuick->palette();
     white.setColor(QPalette::Window, Qt::white);
     fraQuick->setPalette(white);
 
-    Label[0] = Caption(fraQuick, "Label0", QStringLiteral("Code"), RectFromTwips(870, 510, 450, 225));
+    Label[0] = Caption(fraQuick, "Label0", tr("Code"), RectFromTwips(870, 510, 450, 225));
     txtCode = Place(new QLineEdit(fraQuick), "txtCode", RectFromTwips(1515, 450, 1080, 330));
-    txtCode->setAccessibleName(QStringLiteral("Code"));
+    txtCode->setAccessibleName(tr("Code"));
     cmbExchange = Place(new QComboBox(fraQuick), "cmbExchange", RectFromTwips(2670, 450, 3315, 345));
-    cmbExchange->setAccessibleName(QStringLiteral("Exchange"));
-    cmbGetQuote = Place(new QPushButton(QStringLiteral("Quote It"), fraQuick), "cmbGetQuote",
-                        RectFromTwips(6120, 450, 1680, 345));
+    cmbExchange->setAccessibleName(tr("Exchange"));
+    cmbGetQuote =
+        Place(new QPushButton(tr("Quote It"), fraQuick), "cmbGetQuote", RectFromTwips(6120, 450, 1680, 345));
 
-    Label[1] = Caption(fraQuick, "Label1", QStringLiteral("Automatically Update Every"),
-                       RectFromTwips(390, 1095, 2205, 225));
+    Label[1] =
+        Caption(fraQuick, "Label1", tr("Automatically Update Every"), RectFromTwips(390, 1095, 2205, 225));
     txtTime = Place(new QLineEdit(fraQuick), "txtTime", RectFromTwips(2670, 1020, 420, 330));
-    txtTime->setAccessibleName(QStringLiteral("Update interval in minutes"));
-    Label[2] = Caption(fraQuick, "Label2", QStringLiteral("minutes"), RectFromTwips(3195, 1095, 675, 225));
+    txtTime->setAccessibleName(tr("Update interval in minutes"));
+    Label[2] = Caption(fraQuick, "Label2", tr("minutes"), RectFromTwips(3195, 1095, 675, 225));
     lblNextUpdate = Place(new QLabel(fraQuick), "lblNextUpdate", RectFromTwips(4680, 1080, 5325, 240));
     lblNextUpdate->setAlignment(Qt::AlignRight | Qt::AlignTop);
     lblNextUpdate->setAutoFillBackground(true);
 
     grdWatchList = Place(new GridControl(fraQuick), "grdWatchList", RectFromTwips(270, 1545, 10065, 4395));
-    grdWatchList->setAccessibleName(QStringLiteral("Watch list"));
+    grdWatchList->setAccessibleName(tr("Watch list"));
     SetUpWatchListGrid(*grdWatchList);
     // Tab leaves the grid for the next control rather than walking its cells.
     grdWatchList->setTabKeyNavigation(false);
 
-    cmdUpdate = Place(new QPushButton(QStringLiteral("&Update Watchlist"), fraQuick), "cmdUpdate",
+    cmdUpdate = Place(new QPushButton(tr("&Update Watchlist"), fraQuick), "cmdUpdate",
                       RectFromTwips(6465, 6090, 1860, 300));
-    cmdUpdate->setAccessibleName(QStringLiteral("Update Watchlist"));
-    cmdExit = Place(new QPushButton(QStringLiteral("&Close"), fraQuick), "cmdExit",
-                    RectFromTwips(8445, 6090, 1860, 300));
-    cmdExit->setAccessibleName(QStringLiteral("Close"));
+    cmdUpdate->setAccessibleName(tr("Update Watchlist"));
+    cmdExit = Place(new QPushButton(tr("&Close"), fraQuick), "cmdExit", RectFromTwips(8445, 6090, 1860, 300));
+    cmdExit->setAccessibleName(tr("Close"));
 
     picBar = Place(new PictureBox(fraQuick), "picBar", RectFromTwips(6435, 6480, 3855, 225));
-    picBar->setAccessibleName(QStringLiteral("Update progress"));
+    picBar->setAccessibleName(tr("Update progress"));
     picBar->setFocusPolicy(Qt::StrongFocus);
 
     tmrUpdate = new QTimer(fraQuick);
@@ -162,19 +161,19 @@ void frmWatchList::createLinks() {
         SizeToText(label);
         return label;
     };
-    lblCodeLookup = link("lblCodeLookup", QStringLiteral("Code Lookup"), RectFromTwips(1530, 120, 1110, 225));
-    lblCodeLookup->setToolTip(QStringLiteral("Click to lookup stock codes"));
-    lblWeb = link("lblWeb", QStringLiteral("View supported exchanges"), RectFromTwips(270, 6060, 2325, 225));
-    lblWeb->setToolTip(QStringLiteral("Click to view supported exchanges"));
-    lblAbout = link("lblAbout", QStringLiteral("About"), RectFromTwips(270, 6405, 495, 225));
+    lblCodeLookup = link("lblCodeLookup", tr("Code Lookup"), RectFromTwips(1530, 120, 1110, 225));
+    lblCodeLookup->setToolTip(tr("Click to lookup stock codes"));
+    lblWeb = link("lblWeb", tr("View supported exchanges"), RectFromTwips(270, 6060, 2325, 225));
+    lblWeb->setToolTip(tr("Click to view supported exchanges"));
+    lblAbout = link("lblAbout", tr("About"), RectFromTwips(270, 6405, 495, 225));
 }
 
 void frmWatchList::createPictures() {
-    imgDelete = HiddenImage(fraQuick, "imgDelete", QStringLiteral("Delete"), DeletePicture(),
+    imgDelete = HiddenImage(fraQuick, "imgDelete", tr("Delete"), DeletePicture(),
                             RectFromTwips(5685, 6060, 285, 285));
-    imgUp = HiddenImage(fraQuick, "imgUp", QStringLiteral("Up arrow"), UpArrowPicture(),
-                        RectFromTwips(5235, 6075, 150, 210));
-    imgDown = HiddenImage(fraQuick, "imgDown", QStringLiteral("Down arrow"), DownArrowPicture(),
+    imgUp =
+        HiddenImage(fraQuick, "imgUp", tr("Up arrow"), UpArrowPicture(), RectFromTwips(5235, 6075, 150, 210));
+    imgDown = HiddenImage(fraQuick, "imgDown", tr("Down arrow"), DownArrowPicture(),
                           RectFromTwips(6030, 6075, 150, 210));
     NameArrowPictures(*grdWatchList, imgUp->pixmap(), imgDown->pixmap());
 }

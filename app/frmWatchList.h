@@ -37,14 +37,14 @@ public:
     ExchangeCatalogue Catalogue;
 
 public slots:
-    void cmdExit_Click();
-    void cmdUpdate_Click();
-    void cmbGetQuote_Click();
-    void grdWatchList_Click();
-    void lblAbout_Click();
-    void lblCodeLookup_Click();
-    void lblWeb_Click();
-    void imgAbout_Click();
+    void cmdExit_Click() noexcept;
+    void cmdUpdate_Click() noexcept;
+    void cmbGetQuote_Click() noexcept;
+    void grdWatchList_Click() noexcept;
+    void lblAbout_Click() noexcept;
+    void lblCodeLookup_Click() noexcept;
+    void lblWeb_Click() noexcept;
+    void imgAbout_Click() noexcept;
 
 signals:
     // The unload handler has run; the window is hidden and takes no further part.
@@ -81,8 +81,8 @@ private:
     void createPictures();
     void setFocusOrder();
     void connectHandlers();
-    void Form_Load();
-    void Form_Unload();
+    void Form_Load() noexcept;
+    void Form_Unload() noexcept;
 
     void saveList();
 

@@ -7,6 +7,8 @@
 #include "app/TabControl.h"
 #include "app/modmain.h"
 #include "common/Errors.h"
+#include "common/Guarded.h"
+#include "common/Logging.h"
 #include "common/NumberText.h"
 #include "quotes/QuoteRequest.h"
 #include "quotes/WatchListRefresh.h"
@@ -20,33 +22,30 @@
 #include <QLineEdit>
 #include <QPointer>
 
-// Each handler ends quietly at its first failing step, keeping what the steps before it did.
+// Each handler ends quietly at its first failing step, keeping what the steps before it did, and notes why.
 
-void frmWatchList::Form_Load() {
-    try {
-        ctlTab->SetPanel(ctlTab->AddTab(QStringLiteral("1I"), QStringLiteral("Your Watchlist")), fraQuick);
-        ctlTab->SetPanel(
-            ctlTab->AddTab(QStringLiteral("2I"), QStringLiteral("More free tools from ") + MakerSite()),
-            imgAbout);
+void frmWatchList::Form_Load() noexcept {
+    Guarded(lcList(), "loading the window", [this] {
+        ctlTab->SetPanel(ctlTab->AddTab(QStringLiteral("1I"), tr("Your Watchlist")), fraQuick);
+        ctlTab->SetPanel(ctlTab->AddTab(QStringLiteral("2I"), tr("More free tools from %1").arg(MakerSite())),
+                         imgAbout);
         ctlTab->SetSelected(ctlTab->TabIndex(QStringLiteral("1I")));
         Catalogue.Fill(*cmbExchange);
         LoadWatchList(*grdWatchList, imgDelete->pixmap(), listPlaces_.file(), listPlaces_.other());
         txtTime->setText(ReadInterval());
         scheduler_->Arm();
-    } catch (const std::exception&) {
-    }
+    });
 }
 
-void frmWatchList::Form_Unload() {
+void frmWatchList::Form_Unload() noexcept {
     // A request waiting on a silent service would hold the closing program until it gives up.
     CancelQuoteRequests();
-    try {
+    Guarded(lcList(), "unloading the window", [this] {
         saveList();
         // Stored with "." in every locale, so it reads back as the same number wherever it is read.
         WriteInterval(NumberToInvariantText(NumberFromText(txtTime->text())));
         modmain::frmWatchList = nullptr;
-    } catch (const std::exception&) {
-    }
+    });
 }
 
 // A list that cannot go where it usually goes is kept in the data folder, and the user is told where and why.
@@ -54,50 +53,48 @@ void frmWatchList::saveList() {
     try {
         const SavedWatchList saved = SaveWatchList(*grdWatchList, listPlaces_);
         if (!saved.failure.isEmpty())
-            MsgBox(
-                QStringLiteral("The watch list could not be saved where it is usually kept (%1).\n\n"
-                               "It was saved to %2 instead, and is loaded from there while it is the newer.")
-                    .arg(saved.failure, saved.fileName),
-                MessageIcon::Warning);
+            MsgBox(tr("The watch list could not be saved where it is usually kept (%1).\n\n"
+                      "It was saved to %2 instead, and is loaded from there while it is the newer.")
+                       .arg(saved.failure, saved.fileName),
+                   MessageIcon::Warning);
     } catch (const FileError& failure) {
-        MsgBox(QStringLiteral("The watch list could not be saved (%1).")
-                   .arg(QString::fromStdString(failure.what())),
+        MsgBox(tr("The watch list could not be saved (%1).").arg(QString::fromStdString(failure.what())),
                MessageIcon::Warning);
     }
 }
 
-void frmWatchList::cmdExit_Click() {
+void frmWatchList::cmdExit_Click() noexcept {
     close();
 }
 
-void frmWatchList::cmdUpdate_Click() {
+void frmWatchList::cmdUpdate_Click() noexcept {
     // The refresh pumps messages: the window may be unloaded, or even deleted, before it returns.
     const QPointer<frmWatchList> window(this);
     RefreshWatchList({grdWatchList, picBar, imgUp->pixmap(), imgDown->pixmap(),
                       [window] { return !window || window->unloaded_; }});
 }
 
-void frmWatchList::cmbGetQuote_Click() {
+void frmWatchList::cmbGetQuote_Click() noexcept {
     AddEntry(*txtCode, *cmbExchange, *grdWatchList, Catalogue, imgDelete->pixmap(), MsgBox,
              [this] { cmdUpdate_Click(); });
 }
 
-void frmWatchList::grdWatchList_Click() {
+void frmWatchList::grdWatchList_Click() noexcept {
     RemoveEntry(*grdWatchList);
 }
 
-void frmWatchList::lblAbout_Click() {
+void frmWatchList::lblAbout_Click() noexcept {
     MsgBox(AboutText(), MessageIcon::None);
 }
 
-void frmWatchList::lblCodeLookup_Click() {
+void frmWatchList::lblCodeLookup_Click() noexcept {
     OpenPage(CodeLookupPage());
 }
 
-void frmWatchList::lblWeb_Click() {
+void frmWatchList::lblWeb_Click() noexcept {
     OpenPage(ExchangesPage());
 }
 
-void frmWatchList::imgAbout_Click() {
+void frmWatchList::imgAbout_Click() noexcept {
     OpenPage(MakerHomePage());
 }

@@ -23,7 +23,8 @@ int Main() {
     const std::unique_ptr<EmbeddedQuoteService> quoteService = StartQuoteService();
     frmWatchList = new ::frmWatchList(WatchListFiles());
     if (DemoPrices())
-        frmWatchList->setWindowTitle(frmWatchList->windowTitle() + QStringLiteral(" - demo prices"));
+        frmWatchList->setWindowTitle(frmWatchList->windowTitle() +
+                                     QCoreApplication::translate("modmain", " - demo prices"));
     // Handlers may still be running when the window unloads, so it is only hidden then and deleted here.
     const std::unique_ptr<::frmWatchList> window(frmWatchList);
     QObject::connect(window.get(), &::frmWatchList::Unloaded, qApp, [] { QCoreApplication::exit(0); });

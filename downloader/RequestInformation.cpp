@@ -97,12 +97,12 @@ void clsDownloader::readHeaderInformation(InternetHandle request) {
         index = 0;
         layer_.HttpQueryInfo(request, HTTP_QUERY_STATUS_CODE, buffer.data(), &length, &index);
         FileExists_ = TrimAtNull(QString::fromLatin1(buffer)) == u"200";
-        LastModified_ = QStringLiteral("Not Available");
+        LastModified_ = tr("Not Available");
         FileSize_ = -1;
         return;
     }
 
-    LastModified_ = headerValue(buffer, "last-modified: ").value_or(QStringLiteral("Not Available"));
+    LastModified_ = headerValue(buffer, "last-modified: ").value_or(tr("Not Available"));
     PumpMessages();
     const std::optional<QString> contentLength = headerValue(buffer, "content-length: ");
     FileSize_ = contentLength ? toInt32(*contentLength) : -1;

@@ -78,7 +78,7 @@ void clsDownloader::RunTransfer() {
         if (position == -1) {
             if (UrlHandle)
                 noteTransportError();
-            raiseError(QStringLiteral("Error, while setting position"));
+            raiseError(tr("Error, while setting position"));
             closeHandle(UrlHandle);
             closeHandle(TransferSession);
         } else {
@@ -86,7 +86,7 @@ void clsDownloader::RunTransfer() {
         }
     }
     if (!UrlHandle) {
-        raiseError(QStringLiteral("Could not find Url"));
+        raiseError(tr("Could not find Url"));
         return;
     }
     readStatusLine();
@@ -104,7 +104,7 @@ void clsDownloader::RunTransfer() {
             closeHandle(UrlHandle);
             closeHandle(TransferSession);
             OutputFile.close();
-            raiseError(QStringLiteral("Could not read Url"));
+            raiseError(tr("Could not read Url"));
             return;
         }
         read = std::min(read, ChunkSize);
