@@ -5,8 +5,19 @@
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
+
+namespace {
+
+// A failure of the last system call, with the operating system's reason after what was being done.
+FileError systemFailure(const std::string& what, int code) {
+    return FileError(what + ": " + std::generic_category().message(code));
+}
+
+} // namespace
 
 LocalFileWriter::~LocalFileWriter() {
     close();
@@ -20,16 +31,21 @@ void LocalFileWriter::open(const QString& path, bool fresh) {
     // Not blocking, so a pipe without a reader fails here instead of hanging; checked to be regular below.
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd < 0)
-        throw FileError("cannot open the local file");
+        throw systemFailure("cannot open the local file", errno);
     struct stat info {};
     const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (!regular) {
+        ::close(fd);
+        throw FileError("the local file is not a writable regular file");
+    }
     const int flags = ::fcntl(fd, F_GETFL);
-    const bool ready = regular && flags >= 0 &&
+    const bool ready = flags >= 0 &&
                        ::fcntl(fd, F_SETFL, (flags & ~O_NONBLOCK) | (fresh ? 0 : O_APPEND)) == 0 &&
                        (!fresh || ::ftruncate(fd, 0) == 0);
     if (!ready) {
+        const int code = errno;
         ::close(fd);
-        throw FileError("the local file is not a writable regular file");
+        throw systemFailure("the local file cannot be prepared for writing", code);
     }
     fd_ = fd;
 }
@@ -41,8 +57,10 @@ void LocalFileWriter::write(const char* data, qsizetype size) {
         const ssize_t written = ::write(fd_, data, size_t(size));
         if (written < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
-            throw FileError("cannot write the local file");
+        if (written < 0)
+            throw systemFailure("cannot write the local file", errno);
+        if (written == 0)
+            throw FileError("cannot write the local file: nothing was written");
         data += written;
         size -= written;
     }

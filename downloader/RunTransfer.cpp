@@ -1,9 +1,12 @@
 #include "common/Errors.h"
+#include "common/Guarded.h"
+#include "common/Logging.h"
 #include "downloader/Pump.h"
 #include "downloader/clsDownloader.h"
 
 #include <QFileInfo>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -18,6 +21,19 @@ QString fileName(const QVariant& localFile) {
     return localFile.toString();
 }
 
+// How much of the local file is already there: none for a file that is missing or not named by text, nothing
+// to resume from when it holds more than a 32-bit count.
+std::optional<qint32> heldBytes(const QVariant& localFile) {
+    if (localFile.isValid() && !localFile.canConvert<QString>())
+        return 0;
+    const QString name = localFile.toString();
+    const QFileInfo file(name);
+    const qint64 held = !name.isEmpty() && file.isFile() ? file.size() : 0;
+    if (held > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return qint32(held);
+}
+
 } // namespace
 
 void clsDownloader::StartDownload() {
@@ -26,26 +42,17 @@ void clsDownloader::StartDownload() {
 }
 
 void clsDownloader::ResumeDownload() {
-    try {
-        // The remote position goes on right after the bytes already held, which are kept.
-        const QString name = fileName(LocalFile_);
-        const QFileInfo file(name);
-        const qint64 held = !name.isEmpty() && file.isFile() ? file.size() : 0;
-        if (held > std::numeric_limits<qint32>::max())
-            throw OverflowError("the local file is too long to resume");
-        ResumeOffset = qint32(held);
-    } catch (const ConversionError&) {
-        ResumeOffset = 0;
-    } catch (const OverflowError&) {
+    // The remote position goes on right after the bytes already held, which are kept.
+    const std::optional<qint32> held = heldBytes(LocalFile_);
+    if (!held) {
+        qCInfo(lcNet) << "resuming a download: the local file is too long to resume";
         return;
     }
+    ResumeOffset = *held;
     if (Cancelled)
         return;
-    try {
-        RunTransfer();
-    } catch (const std::exception&) {
-        // A resumed transfer keeps its failures to itself.
-    }
+    // A resumed transfer keeps its failures to itself.
+    Guarded(lcNet(), "resuming a download", [this] { RunTransfer(); });
 }
 
 void clsDownloader::RunTransfer() {
