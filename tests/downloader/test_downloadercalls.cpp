@@ -4,9 +4,12 @@
 #include "tests/downloader/RecordingLayer.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <limits>
+#include <system_error>
 
 namespace {
 
@@ -492,6 +495,21 @@ private slots:
         QCOMPARE(layer.open, QSet<InternetHandle>({1, 4}));
         // ResumeDownload keeps the same failure to itself.
         d.ResumeDownload();
+    }
+
+    // The failure a resume keeps to itself is still noted, with its reason, once the net log is switched on.
+    void swallowedResumeFailureLeavesItsReason() {
+        QLoggingCategory::setFilterRules(QStringLiteral("pellory.net=true"));
+        RecordingLayer layer;
+        clsDownloader d(layer);
+        d.setUrl(Url);
+        d.setLocalFile(file("no/such/dir.csv"));
+        const QString reason = QString::fromStdString(std::generic_category().message(ENOENT));
+        QTest::ignoreMessage(
+            QtInfoMsg,
+            qPrintable(QStringLiteral("resuming a download failed: cannot open the local file: ") + reason));
+        d.ResumeDownload();
+        QLoggingCategory::setFilterRules(QString());
     }
 
     void releasingTheObjectClosesWhatIsLeft() {
