@@ -47,7 +47,7 @@ void TabControl::checkIndex(int index) const {
         throw InvalidIndexError("no tab at index " + std::to_string(index));
 }
 
-void TabControl::showSelectedPanel() {
+void TabControl::showSelectedPanel() noexcept {
     for (std::size_t index = 0; index < panels_.size(); ++index) {
         if (panels_[index])
             panels_[index]->setVisible(static_cast<int>(index) == currentIndex());

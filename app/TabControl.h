@@ -19,7 +19,7 @@ public:
 
 private:
     void checkIndex(int index) const;
-    void showSelectedPanel();
+    void showSelectedPanel() noexcept;
 
     std::vector<QPointer<QWidget>> panels_;
 };
