@@ -12,7 +12,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QPushButton>
+#include <QSettings>
 #include <QTimer>
 
 // What the window's load, unload, "Quote It" and grid click do with the list, the interval and the user.
@@ -268,6 +270,23 @@ private slots:
 
         f_->window.reset();
         f_->create(places);
+        QCOMPARE(codes(), QStringList{"ABC"});
+    }
+
+    // Settings that cannot be written, even by root: the settings file is a folder. Closing still saves the
+    // list, gives up on the interval without a word to the user, and the list log says why.
+    void anUnstorableIntervalIsNotedInTheListLog() {
+        const QString settingsFile = QSettings(QStringLiteral("Tavrune Software Pellory")).fileName();
+        QVERIFY(QFile::remove(settingsFile));
+        QVERIFY(QDir().mkpath(settingsFile));
+        QLoggingCategory::setFilterRules(QStringLiteral("pellory.list=true"));
+        QTest::ignoreMessage(QtInfoMsg, "unloading the window failed: could not store the update interval");
+        addEntry(QStringLiteral("abc"), 0);
+        f_->window->close();
+        QLoggingCategory::setFilterRules(QString());
+        QVERIFY(QDir(settingsFile).removeRecursively());
+        QVERIFY(f_->messages.isEmpty());
+        restart();
         QCOMPARE(codes(), QStringList{"ABC"});
     }
 
