@@ -2,7 +2,8 @@
 
 #include <stdexcept>
 
-// Helpers signal failures with these; a handler that must end silently catches them.
+// Helpers signal failures with these; a handler that must end silently catches them through Guarded
+// (common/Guarded.h), which notes the reason.
 
 struct OverflowError : std::overflow_error {
     using std::overflow_error::overflow_error;

@@ -4,6 +4,7 @@
 #include "downloader/clsDownloader.h"
 
 #include <QByteArray>
+#include <QScopeGuard>
 #include <limits>
 #include <optional>
 
@@ -61,23 +62,18 @@ void clsDownloader::RequestInformation() {
     const InternetHandle request =
         layer_.HttpOpenRequest(connection, "HEAD", path.isEmpty() ? nullptr : object.constData(), "HTTP/1.0",
                                nullptr, nullptr, INTERNET_FLAG_RELOAD, 0);
-    auto closeLocalHandles = [&] {
+    {
+        // These two handles live only within this call: an error must not leave them behind.
+        const auto closeLocalHandles = qScopeGuard([&] {
+            if (request)
+                layer_.InternetCloseHandle(request);
+            if (connection)
+                layer_.InternetCloseHandle(connection);
+        });
         if (request)
-            layer_.InternetCloseHandle(request);
-        if (connection)
-            layer_.InternetCloseHandle(connection);
-    };
-    if (request) {
-        try {
             readHeaderInformation(request);
-        } catch (...) {
-            // These two handles live only within this call: an error must not leave them behind.
-            closeLocalHandles();
-            throw;
-        }
+        PumpMessages();
     }
-    PumpMessages();
-    closeLocalHandles();
     if (CloseSessionAfterInfo)
         closeHandle(SessionHandle);
 }
