@@ -7,9 +7,9 @@ CMAKE_FLAGS ?=
 SOURCE ?=
 # What a run needs: the program, the sample list's writer and, without a display, the window's camera.
 RUN_TARGETS = pellory sample-watchlist $(if $(DISPLAY)$(WAYLAND_DISPLAY),,screenshot)
-# Warnings stop the build that `make test` checks; the sanitizer build leaves them warnings, as GCC 12 warns
-# falsely there.
-WERROR ?= OFF
+# Warnings stop the plain build (one build folder for run, test, bench and deb, so switching between them never
+# rebuilds it); the sanitizer build leaves them warnings, as GCC 12 warns falsely there.
+WERROR ?= ON
 CXX_FILES = $(shell git ls-files '*.cpp' '*.h')
 
 .PHONY: all deps configure build run test test-sanitize bench fuzz deb deb-check format format-check clean
@@ -29,7 +29,6 @@ run: configure
 	@cmake --build $(BUILD) -j$(JOBS) --target $(RUN_TARGETS)
 	@SOURCE=$(SOURCE) scripts/run $(BUILD)
 
-test: WERROR = ON
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
