@@ -1,6 +1,7 @@
 #include "StaleQuote.h"
 
 #include "common/Colours.h"
+#include "core/Columns.h"
 #include "quotes/QuoteHost.h"
 
 #include <exception>
@@ -8,8 +9,6 @@
 namespace {
 
 constexpr uint StaleColour = 0x808080; // grey
-constexpr int CodeColumn = 1;
-constexpr int LastColumn = 2;
 
 QString timeText(const QDateTime& time, const QDateTime& now) {
     return time.date() == now.date() ? time.toString(QStringLiteral("HH:mm"))

@@ -3,8 +3,8 @@
 #include "common/Colours.h"
 #include "common/Errors.h"
 #include "common/Twips.h"
+#include "core/ListFile.h"
 #include "watchlist/GridDelegate.h"
-#include "watchlist/GridFile.h"
 #include "watchlist/GridModel.h"
 
 #include <QHeaderView>
@@ -228,11 +228,24 @@ int GridControl::Row() const {
 }
 
 void GridControl::SaveGrid(const QString& fileName) const {
-    WriteGridFile(fileName, model_->dataRows(), Cols());
+    ListRows rows;
+    for (const GridRow& row : model_->dataRows()) {
+        ListRow& values = rows.emplace_back();
+        values.reserve(row.size());
+        for (const GridCell& cell : row)
+            values.push_back(cell.value);
+    }
+    SaveListFile(fileName, rows, Cols());
 }
 
 void GridControl::LoadGrid(const QString& fileName) {
-    model_->replaceRows(ReadGridFile(fileName, Cols(), MaxRows - 1));
+    GridRows rows;
+    for (ListRow& values : LoadListFile(fileName, Cols(), MaxRows - 1)) {
+        GridRow& row = rows.emplace_back(values.size());
+        for (std::size_t column = 0; column < values.size(); ++column)
+            row[column].value = std::move(values[column]);
+    }
+    model_->replaceRows(std::move(rows));
 }
 
 void GridControl::keyPressEvent(QKeyEvent* event) {

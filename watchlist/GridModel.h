@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/NumberFormat.h"
 #include "watchlist/GridCell.h"
-#include "watchlist/NumberFormat.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
