@@ -69,11 +69,7 @@ void writeQuote(GridControl& grid, int row, const QuoteRecord& quote, const Refr
 }
 
 bool rowHolds(const GridControl& grid, int row, const QString& code) {
-    try {
-        return grid.TextMatrix(row, CodeColumn) == code;
-    } catch (const std::exception&) {
-        return false; // the row is gone
-    }
+    return grid.HasEntry(row) && grid.TextMatrix(row, CodeColumn) == code;
 }
 
 void drawProgress(PictureBox& bar, qint16 percent, const QString& text) {
@@ -100,12 +96,10 @@ void RefreshWatchList(RefreshTarget target) {
     for (int row = 1; row <= bound; ++row) {
         if (closed())
             return;
-        QString code;
-        try {
-            code = target.grid->TextMatrix(row, CodeColumn);
-        } catch (const std::exception&) {
-            continue; // past the end of a list that lost rows meanwhile
-        }
+        // Past the end of a list that lost rows meanwhile there is nothing to ask.
+        if (!target.grid->HasEntry(row))
+            continue;
+        const QString code = target.grid->TextMatrix(row, CodeColumn);
         if (code.isEmpty())
             continue;
         const QuoteResult quote = GetQuote(code, allowance);
@@ -119,7 +113,7 @@ void RefreshWatchList(RefreshTarget target) {
         ++asked;
         if (quote.fresh) {
             writeQuote(*target.grid, row, quote.record, target);
-            MarkQuoteFresh(*target.grid, row, QDateTime::currentDateTime());
+            MarkQuoteFresh(*target.grid, row, quote.record, QDateTime::currentDateTime());
         } else {
             ++failed;
             MarkQuoteStale(*target.grid, row, quote.reason, QDateTime::currentDateTime());

@@ -219,6 +219,21 @@ void GridControl::SetCellData(int row, int column, const QVariant& data) {
     model_->style(row, column).data = data;
 }
 
+bool GridControl::HasEntry(int row) const {
+    return row >= 1 && row < Rows();
+}
+
+EntryQuote GridControl::Quote(int row) const {
+    checkEntry(row);
+    const EntryQuote* quote = model_->quote(row);
+    return quote ? *quote : EntryQuote();
+}
+
+void GridControl::SetQuote(int row, const EntryQuote& quote) {
+    checkEntry(row);
+    model_->setQuote(row, quote);
+}
+
 int GridControl::Col() const {
     return actedOn_.isValid() ? actedOn_.column() : -1;
 }
@@ -231,8 +246,8 @@ void GridControl::SaveGrid(const QString& fileName) const {
     ListRows rows;
     for (const GridRow& row : model_->dataRows()) {
         ListRow& values = rows.emplace_back();
-        values.reserve(row.size());
-        for (const GridCell& cell : row)
+        values.reserve(row.cells.size());
+        for (const GridCell& cell : row.cells)
             values.push_back(cell.value);
     }
     SaveListFile(fileName, rows, Cols());
@@ -241,9 +256,9 @@ void GridControl::SaveGrid(const QString& fileName) const {
 void GridControl::LoadGrid(const QString& fileName) {
     GridRows rows;
     for (ListRow& values : LoadListFile(fileName, Cols(), MaxRows - 1)) {
-        GridRow& row = rows.emplace_back(values.size());
+        GridRow& row = rows.emplace_back(std::vector<GridCell>(values.size()), nullptr);
         for (std::size_t column = 0; column < values.size(); ++column)
-            row[column].value = std::move(values[column]);
+            row.cells[column].value = std::move(values[column]);
     }
     model_->replaceRows(std::move(rows));
 }
@@ -278,6 +293,11 @@ void GridControl::changeEvent(QEvent* event) {
     QTableView::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         fitRowHeight();
+}
+
+void GridControl::checkEntry(int row) const {
+    if (!HasEntry(row))
+        throw InvalidIndexError("no entry at row " + std::to_string(row));
 }
 
 void GridControl::checkCell(int row, int column) const {

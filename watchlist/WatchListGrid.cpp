@@ -74,12 +74,9 @@ void AddEntry(QLineEdit& txtCode, QComboBox& cmbExchange, GridControl& grid,
 }
 
 void RemoveEntry(GridControl& grid) {
-    try {
-        if (grid.Col() == DeleteColumn && grid.Row() > -1)
-            grid.RemoveItem(grid.Row());
-    } catch (const std::exception&) {
-        // The header row is not an entry: the grid refuses to remove it, and nothing happens.
-    }
+    // A click on the header row's picture is on no entry, and nothing happens.
+    if (grid.Col() == DeleteColumn && grid.HasEntry(grid.Row()))
+        grid.RemoveItem(grid.Row());
 }
 
 void PutDeletePictures(GridControl& grid, const QPixmap& deletePicture) {

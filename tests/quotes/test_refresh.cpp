@@ -313,6 +313,9 @@ private slots:
         QCOMPARE(grid_->Value(2, 2).toDouble(), 7.0);
         QVERIFY(IsQuoteStale(*grid_, 1));
         QVERIFY(IsQuoteStale(*grid_, 2));
+        // The last good quote stays with the entry beside the reason it is old.
+        QCOMPARE(grid_->Quote(1).lastGood->Last, 10.0);
+        QVERIFY(grid_->Quote(2).staleReason.startsWith("the request failed: "));
         QVERIFY(staleNote("the request failed: .*", AtTime).match(codeNote(2)).hasMatch());
         QCOMPARE(bar_->toolTip(), "2 of 2 codes not updated");
         QCOMPARE(bar_->accessibleDescription(), Complete + ". 2 of 2 codes not updated");
