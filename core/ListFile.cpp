@@ -110,22 +110,30 @@ QString reasonOf(const QIODevice& device) {
                                           : device.errorString();
 }
 
+ListValueAt valuesOf(const ListRows& rows) {
+    return [&rows](int row, int column) -> const QVariant& { return rows[row][column]; };
+}
+
 } // namespace
 
-void WriteList(QIODevice& device, const ListRows& rows, int columns) {
+void WriteList(QIODevice& device, int rows, int columns, const ListValueAt& valueAt) {
     QByteArray out(Magic, sizeof Magic);
     appendU32(out, Version);
     appendU32(out, quint32(columns));
-    appendU32(out, quint32(rows.size()));
-    for (const auto& row : rows) {
+    appendU32(out, quint32(rows));
+    for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column)
-            appendCell(out, row[column]);
+            appendCell(out, valueAt(row, column));
     }
     if (!writeAll(device, out))
         throw FileError(reasonOf(device).toStdString());
 }
 
-ListRows ReadList(QIODevice& device, int columns, int maxRows) {
+void WriteList(QIODevice& device, const ListRows& rows, int columns) {
+    WriteList(device, int(rows.size()), columns, valuesOf(rows));
+}
+
+void ReadList(QIODevice& device, int columns, int maxRows, const ListRowSink& take) {
     Reader in(device);
     if (in.bytes(sizeof Magic) != QByteArray(Magic, sizeof Magic))
         throw FileError("not a grid file");
@@ -136,25 +144,34 @@ ListRows ReadList(QIODevice& device, int columns, int maxRows) {
     if (savedColumns > quint32(columns) || savedRows > quint32(maxRows))
         throw FileError("the grid file holds more rows or columns than the grid takes");
 
-    ListRows rows;
+    ListRow row;
     for (quint32 r = 0; r < savedRows; ++r) {
-        ListRow row(columns);
+        row.assign(columns, QVariant());
         for (quint32 column = 0; column < savedColumns; ++column)
             row[column] = readCell(in);
-        rows.push_back(std::move(row));
+        take(row);
     }
     if (!in.atEnd())
         throw FileError("the grid file has data after its last row");
+}
+
+ListRows ReadList(QIODevice& device, int columns, int maxRows) {
+    ListRows rows;
+    ReadList(device, columns, maxRows, [&rows](ListRow& row) { rows.push_back(std::move(row)); });
     return rows;
 }
 
 void SaveListFile(const QString& fileName, const ListRows& rows, int columns) {
+    SaveListFile(fileName, int(rows.size()), columns, valuesOf(rows));
+}
+
+void SaveListFile(const QString& fileName, int rows, int columns, const ListValueAt& valueAt) {
     // Unbuffered, so a write the disk takes only in part is seen here and the file is never committed.
     QSaveFile file(fileName);
     try {
         if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             throw FileError(reasonOf(file).toStdString());
-        WriteList(file, rows, columns);
+        WriteList(file, rows, columns, valueAt);
         if (!file.commit())
             throw FileError(reasonOf(file).toStdString());
     } catch (const FileError& error) {
@@ -162,13 +179,19 @@ void SaveListFile(const QString& fileName, const ListRows& rows, int columns) {
     }
 }
 
-ListRows LoadListFile(const QString& fileName, int columns, int maxRows) {
+void LoadListFile(const QString& fileName, int columns, int maxRows, const ListRowSink& take) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw FileError("could not open " + fileName.toStdString());
     try {
-        return ReadList(file, columns, maxRows);
+        ReadList(file, columns, maxRows, take);
     } catch (const FileError& error) {
         throw FileError(fileName.toStdString() + ": " + error.what());
     }
+}
+
+ListRows LoadListFile(const QString& fileName, int columns, int maxRows) {
+    ListRows rows;
+    LoadListFile(fileName, columns, maxRows, [&rows](ListRow& row) { rows.push_back(std::move(row)); });
+    return rows;
 }

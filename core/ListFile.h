@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 #include <deque>
+#include <functional>
 #include <vector>
 
 class QIODevice;
@@ -14,8 +15,12 @@ class QIODevice;
 using ListRow = std::vector<QVariant>;
 using ListRows = std::deque<ListRow>;
 
+// The value at a data row (from 0) and column, for writing a list kept elsewhere without copying it.
+using ListValueAt = std::function<const QVariant&(int row, int column)>;
+
 // Writes the first `columns` values of every row; throws FileError with the device's reason when the device
 // does not take it all.
+void WriteList(QIODevice& device, int rows, int columns, const ListValueAt& valueAt);
 void WriteList(QIODevice& device, const ListRows& rows, int columns);
 
 // Reads from the device's position to its end rows written by WriteList, each widened to `columns` values.
@@ -23,9 +28,16 @@ void WriteList(QIODevice& device, const ListRows& rows, int columns);
 // rows or more than `columns` columns throws FileError.
 ListRows ReadList(QIODevice& device, int columns, int maxRows);
 
+// The same, handing each row to `take` as it is read, so a caller keeping the rows elsewhere builds them
+// once. take may move the values out; the row is refilled before the next call.
+using ListRowSink = std::function<void(ListRow& row)>;
+void ReadList(QIODevice& device, int columns, int maxRows, const ListRowSink& take);
+
 // WriteList to a file, atomically: a failed save leaves any earlier file as it was. Throws FileError saying
 // "<file name>: <reason>".
+void SaveListFile(const QString& fileName, int rows, int columns, const ListValueAt& valueAt);
 void SaveListFile(const QString& fileName, const ListRows& rows, int columns);
 
 // ReadList from a file; a file that is missing or cannot be opened throws FileError too.
 ListRows LoadListFile(const QString& fileName, int columns, int maxRows);
+void LoadListFile(const QString& fileName, int columns, int maxRows, const ListRowSink& take);

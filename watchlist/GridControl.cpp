@@ -243,23 +243,18 @@ int GridControl::Row() const {
 }
 
 void GridControl::SaveGrid(const QString& fileName) const {
-    ListRows rows;
-    for (const GridRow& row : model_->dataRows()) {
-        ListRow& values = rows.emplace_back();
-        values.reserve(row.cells.size());
-        for (const GridCell& cell : row.cells)
-            values.push_back(cell.value);
-    }
-    SaveListFile(fileName, rows, Cols());
+    const GridRows& rows = model_->dataRows();
+    SaveListFile(fileName, int(rows.size()), Cols(),
+                 [&rows](int row, int column) -> const QVariant& { return rows[row].cells[column].value; });
 }
 
 void GridControl::LoadGrid(const QString& fileName) {
     GridRows rows;
-    for (ListRow& values : LoadListFile(fileName, Cols(), MaxRows - 1)) {
+    LoadListFile(fileName, Cols(), MaxRows - 1, [&rows](ListRow& values) {
         GridRow& row = rows.emplace_back(std::vector<GridCell>(values.size()), nullptr);
         for (std::size_t column = 0; column < values.size(); ++column)
             row.cells[column].value = std::move(values[column]);
-    }
+    });
     model_->replaceRows(std::move(rows));
 }
 
