@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/QuoteRecord.h"
 #include "quotes/QuoteHost.h"
-#include "quotes/QuoteRecord.h"
 
 #include <QString>
 

@@ -1,15 +1,9 @@
 #include "StaleQuote.h"
 
-#include "common/Colours.h"
+#include "core/Columns.h"
 #include "quotes/QuoteHost.h"
 
-#include <exception>
-
 namespace {
-
-constexpr uint StaleColour = 0x808080; // grey
-constexpr int CodeColumn = 1;
-constexpr int LastColumn = 2;
 
 QString timeText(const QDateTime& time, const QDateTime& now) {
     return time.date() == now.date() ? time.toString(QStringLiteral("HH:mm"))
@@ -18,11 +12,11 @@ QString timeText(const QDateTime& time, const QDateTime& now) {
 
 // Every note on the code cell goes through here, so the tooltip and what a screen reader says stay one.
 // Prices the demo source made up say so, after the reason they are old when there is one.
-void showNote(GridControl& grid, int row, const QString& note) {
+void showNote(GridControl& grid, int row, const EntryQuote& quote, const QString& note) {
     QStringList lines;
     if (!note.isEmpty())
         lines << note;
-    if (DemoPrices() && grid.CellData(row, CodeColumn).toDateTime().isValid())
+    if (DemoPrices() && quote.quotedAt.isValid())
         lines << QStringLiteral("demo price");
     grid.SetCellToolTip(row, CodeColumn, lines.join(u'\n'));
 }
@@ -40,26 +34,24 @@ QString StaleNote(const QString& reason, const QDateTime& at, const QDateTime& l
 }
 
 void MarkQuoteStale(GridControl& grid, int row, const QString& reason, const QDateTime& at) {
-    try {
-        const QDateTime lastGood = grid.CellData(row, CodeColumn).toDateTime();
-        const bool hasPrices = grid.Value(row, LastColumn).isValid();
-        grid.SetCell(GridControl::CellForeColor, row, CodeColumn, StaleColour);
-        showNote(grid, row, StaleNote(reason, at, lastGood, hasPrices));
-    } catch (const std::exception&) {
-        // A row that went away needs no mark.
-    }
+    if (!grid.HasEntry(row))
+        return;
+    EntryQuote quote = grid.Quote(row);
+    quote.stale = true;
+    quote.staleReason = reason;
+    grid.SetQuote(row, quote);
+    const bool hasPrices = grid.Value(row, LastColumn).isValid();
+    showNote(grid, row, quote, StaleNote(reason, at, quote.quotedAt, hasPrices));
 }
 
-void MarkQuoteFresh(GridControl& grid, int row, const QDateTime& at) {
-    try {
-        grid.SetCellData(row, CodeColumn, at);
-        if (IsQuoteStale(grid, row))
-            grid.SetCell(GridControl::CellForeColor, row, CodeColumn, uint(ColourValue::WindowText));
-        showNote(grid, row, QString());
-    } catch (const std::exception&) {
-    }
+void MarkQuoteFresh(GridControl& grid, int row, const QuoteRecord& record, const QDateTime& at) {
+    if (!grid.HasEntry(row))
+        return;
+    const EntryQuote quote{record, at, false, {}};
+    grid.SetQuote(row, quote);
+    showNote(grid, row, quote, QString());
 }
 
 bool IsQuoteStale(const GridControl& grid, int row) {
-    return grid.Cell(GridControl::CellForeColor, row, CodeColumn).toUInt() == StaleColour;
+    return grid.HasEntry(row) && grid.Quote(row).stale;
 }

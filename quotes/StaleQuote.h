@@ -1,15 +1,17 @@
 #pragma once
 
+#include "core/QuoteRecord.h"
 #include "watchlist/GridControl.h"
 
 #include <QDateTime>
 
-// A row whose quote could not be fetched keeps its last prices; its code is greyed so the user can tell
-// they are old, and its code's tooltip and accessible description say why and since when. A good quote
-// takes the mark away and is remembered with the row as its last good quote. While the prices come from the
-// demo source, the note of a row quoted since the start also says "demo price".
+// A row whose quote could not be fetched keeps its last prices; it is marked stale, so its code is greyed and
+// the user can tell they are old, and its code's tooltip and accessible description say why and since when.
+// A good quote takes the mark away and is remembered with the row as its last good quote. While the prices
+// come from the demo source, the note of a row quoted since the start also says "demo price". A row that is
+// no entry (gone, or the header row) is left alone.
 void MarkQuoteStale(GridControl& grid, int row, const QString& reason, const QDateTime& at);
-void MarkQuoteFresh(GridControl& grid, int row, const QDateTime& at);
+void MarkQuoteFresh(GridControl& grid, int row, const QuoteRecord& quote, const QDateTime& at);
 bool IsQuoteStale(const GridControl& grid, int row);
 
 // The words of the code's note: "No quote at 14:32: <reason>. Prices from 14:02." A row never quoted since

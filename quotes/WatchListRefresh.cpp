@@ -2,9 +2,10 @@
 
 #include "common/Colours.h"
 #include "common/NumberText.h"
+#include "core/Columns.h"
+#include "core/RefreshFigures.h"
 #include "quotes/ProgressBar.h"
 #include "quotes/QuoteRequest.h"
-#include "quotes/RefreshFigures.h"
 #include "quotes/StaleQuote.h"
 
 #include <QApplication>
@@ -38,41 +39,37 @@ void writeCell(GridControl& grid, GridControl::CellProperty property, int row, i
 }
 
 void writeArrow(GridControl& grid, int row, const QPixmap& arrow, std::uint32_t colour) {
-    writeCell(grid, GridControl::CellPicture, row, 3, arrow);
-    writeCell(grid, GridControl::CellPictureAlignment, row, 3, 1);
-    writeCell(grid, GridControl::CellForeColor, row, 3, uint(colour));
+    writeCell(grid, GridControl::CellPicture, row, ChangeColumn, arrow);
+    writeCell(grid, GridControl::CellPictureAlignment, row, ChangeColumn, 1);
+    writeCell(grid, GridControl::CellForeColor, row, ChangeColumn, uint(colour));
 }
 
 void writeQuote(GridControl& grid, int row, const QuoteRecord& quote, const RefreshTarget& target) {
-    writeCell(grid, GridControl::CellValue, row, 2, quote.Last);
+    writeCell(grid, GridControl::CellValue, row, LastColumn, quote.Last);
     // No change keeps the arrow and colours of the last move.
     if (quote.Change > 0)
         writeArrow(grid, row, target.up, ColourValue::Green);
     else if (quote.Change < 0)
         writeArrow(grid, row, target.down, ColourValue::Red);
-    writeCell(grid, GridControl::CellValue, row, 3, quote.Change);
+    writeCell(grid, GridControl::CellValue, row, ChangeColumn, quote.Change);
 
     double percentage = 0;
     guarded([&] { percentage = PercentageMove(quote.Last, quote.Change); });
     if (percentage > 0)
-        writeCell(grid, GridControl::CellForeColor, row, 4, uint(ColourValue::Green));
+        writeCell(grid, GridControl::CellForeColor, row, MoveColumn, uint(ColourValue::Green));
     else if (percentage < 0)
-        writeCell(grid, GridControl::CellForeColor, row, 4, uint(ColourValue::Red));
-    writeCell(grid, GridControl::CellValue, row, 4, NumberToText(percentage) + QStringLiteral(" %"));
+        writeCell(grid, GridControl::CellForeColor, row, MoveColumn, uint(ColourValue::Red));
+    writeCell(grid, GridControl::CellValue, row, MoveColumn, NumberToText(percentage) + QStringLiteral(" %"));
 
-    writeCell(grid, GridControl::CellValue, row, 5, quote.Open);
-    writeCell(grid, GridControl::CellValue, row, 6, quote.High);
-    writeCell(grid, GridControl::CellValue, row, 7, quote.Low);
-    writeCell(grid, GridControl::CellValue, row, 8, quote.Last);
-    writeCell(grid, GridControl::CellValue, row, 9, quote.Volume);
+    writeCell(grid, GridControl::CellValue, row, OpenColumn, quote.Open);
+    writeCell(grid, GridControl::CellValue, row, HighColumn, quote.High);
+    writeCell(grid, GridControl::CellValue, row, LowColumn, quote.Low);
+    writeCell(grid, GridControl::CellValue, row, CloseColumn, quote.Last);
+    writeCell(grid, GridControl::CellValue, row, VolumeColumn, quote.Volume);
 }
 
 bool rowHolds(const GridControl& grid, int row, const QString& code) {
-    try {
-        return grid.TextMatrix(row, 1) == code;
-    } catch (const std::exception&) {
-        return false; // the row is gone
-    }
+    return grid.HasEntry(row) && grid.TextMatrix(row, CodeColumn) == code;
 }
 
 void drawProgress(PictureBox& bar, qint16 percent, const QString& text) {
@@ -99,12 +96,10 @@ void RefreshWatchList(RefreshTarget target) {
     for (int row = 1; row <= bound; ++row) {
         if (closed())
             return;
-        QString code;
-        try {
-            code = target.grid->TextMatrix(row, 1);
-        } catch (const std::exception&) {
-            continue; // past the end of a list that lost rows meanwhile
-        }
+        // Past the end of a list that lost rows meanwhile there is nothing to ask.
+        if (!target.grid->HasEntry(row))
+            continue;
+        const QString code = target.grid->TextMatrix(row, CodeColumn);
         if (code.isEmpty())
             continue;
         const QuoteResult quote = GetQuote(code, allowance);
@@ -118,7 +113,7 @@ void RefreshWatchList(RefreshTarget target) {
         ++asked;
         if (quote.fresh) {
             writeQuote(*target.grid, row, quote.record, target);
-            MarkQuoteFresh(*target.grid, row, QDateTime::currentDateTime());
+            MarkQuoteFresh(*target.grid, row, quote.record, QDateTime::currentDateTime());
         } else {
             ++failed;
             MarkQuoteStale(*target.grid, row, quote.reason, QDateTime::currentDateTime());

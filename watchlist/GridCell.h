@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/EntryQuote.h"
+
 #include <QPixmap>
 #include <QString>
 #include <QVariant>
@@ -25,5 +27,9 @@ struct GridCell {
     std::unique_ptr<CellStyle> style;
 };
 
-using GridRow = std::vector<GridCell>;
+// A data row's cells and, once it has been asked for, its quote.
+struct GridRow {
+    std::vector<GridCell> cells;
+    std::unique_ptr<EntryQuote> quote;
+};
 using GridRows = std::deque<GridRow>;

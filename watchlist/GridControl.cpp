@@ -3,8 +3,8 @@
 #include "common/Colours.h"
 #include "common/Errors.h"
 #include "common/Twips.h"
+#include "core/ListFile.h"
 #include "watchlist/GridDelegate.h"
-#include "watchlist/GridFile.h"
 #include "watchlist/GridModel.h"
 
 #include <QHeaderView>
@@ -219,6 +219,21 @@ void GridControl::SetCellData(int row, int column, const QVariant& data) {
     model_->style(row, column).data = data;
 }
 
+bool GridControl::HasEntry(int row) const {
+    return row >= 1 && row < Rows();
+}
+
+EntryQuote GridControl::Quote(int row) const {
+    checkEntry(row);
+    const EntryQuote* quote = model_->quote(row);
+    return quote ? *quote : EntryQuote();
+}
+
+void GridControl::SetQuote(int row, const EntryQuote& quote) {
+    checkEntry(row);
+    model_->setQuote(row, quote);
+}
+
 int GridControl::Col() const {
     return actedOn_.isValid() ? actedOn_.column() : -1;
 }
@@ -228,11 +243,19 @@ int GridControl::Row() const {
 }
 
 void GridControl::SaveGrid(const QString& fileName) const {
-    WriteGridFile(fileName, model_->dataRows(), Cols());
+    const GridRows& rows = model_->dataRows();
+    SaveListFile(fileName, int(rows.size()), Cols(),
+                 [&rows](int row, int column) -> const QVariant& { return rows[row].cells[column].value; });
 }
 
 void GridControl::LoadGrid(const QString& fileName) {
-    model_->replaceRows(ReadGridFile(fileName, Cols(), MaxRows - 1));
+    GridRows rows;
+    LoadListFile(fileName, Cols(), MaxRows - 1, [&rows](ListRow& values) {
+        GridRow& row = rows.emplace_back(std::vector<GridCell>(values.size()), nullptr);
+        for (std::size_t column = 0; column < values.size(); ++column)
+            row.cells[column].value = std::move(values[column]);
+    });
+    model_->replaceRows(std::move(rows));
 }
 
 void GridControl::keyPressEvent(QKeyEvent* event) {
@@ -265,6 +288,11 @@ void GridControl::changeEvent(QEvent* event) {
     QTableView::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         fitRowHeight();
+}
+
+void GridControl::checkEntry(int row) const {
+    if (!HasEntry(row))
+        throw InvalidIndexError("no entry at row " + std::to_string(row));
 }
 
 void GridControl::checkCell(int row, int column) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/EntryQuote.h"
+
 #include <QPixmap>
 #include <QString>
 #include <QTableView>
@@ -57,6 +59,13 @@ public:
     QVariant CellData(int row, int column) const;
     void SetCellData(int row, int column, const QVariant& data);
 
+    // Whether row is an entry: a data row that is there. The header row is none.
+    bool HasEntry(int row) const;
+    // An entry's quote state; the default for an entry never quoted. A stale entry's code is drawn grey.
+    // Both throw InvalidIndexError for a row that is no entry.
+    EntryQuote Quote(int row) const;
+    void SetQuote(int row, const EntryQuote& quote);
+
     // The cell last clicked, or column 0 of the row where Delete was pressed. It follows its row when rows
     // above it go; once its own row is gone, or the rows are replaced, there is none.
     int Col() const; // column of the cell the user acted on, -1 when none
@@ -76,6 +85,7 @@ protected:
 
 private:
     void checkCell(int row, int column) const;
+    void checkEntry(int row) const;
     void actOn(const QModelIndex& index);
     void fitRowHeight();
 

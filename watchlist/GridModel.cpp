@@ -1,10 +1,17 @@
 #include "GridModel.h"
 
 #include "common/Colours.h"
+#include "core/Columns.h"
 #include "watchlist/AlignmentCode.h"
 
 #include <QBrush>
 #include <QStringList>
+
+namespace {
+
+constexpr std::uint32_t StaleColour = 0x808080; // grey
+
+} // namespace
 
 int GridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(rows_.size());
@@ -17,7 +24,11 @@ int GridModel::columnCount(const QModelIndex& parent) const {
 QVariant GridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
-    return cellData(rows_[index.row()][index.column()], index.column(), role);
+    const GridRow& row = rows_[index.row()];
+    // Old figures show by their code drawn grey.
+    if (role == Qt::ForegroundRole && index.column() == CodeColumn && row.quote && row.quote->stale)
+        return QBrush(ColourFromValue(StaleColour));
+    return cellData(row.cells[index.column()], index.column(), role);
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -70,7 +81,7 @@ void GridModel::setColumnCount(int columns) {
     columns_.resize(columns);
     header_.resize(columns);
     for (auto& row : rows_)
-        row.resize(columns);
+        row.cells.resize(columns);
     endResetModel();
 }
 
@@ -99,9 +110,9 @@ void GridModel::setGridRows(int rows) {
 void GridModel::appendRow(const QString& text) {
     GridRow row = emptyRow();
     const auto pieces = QStringView(text).split(u'\t');
-    for (qsizetype i = 0; i < pieces.size() && i < qsizetype(row.size()); ++i) {
+    for (qsizetype i = 0; i < pieces.size() && i < qsizetype(row.cells.size()); ++i) {
         if (!pieces[i].isEmpty())
-            row[i].value = pieces[i].toString();
+            row.cells[i].value = pieces[i].toString();
     }
     const int at = int(rows_.size());
     beginInsertRows({}, at, at);
@@ -119,16 +130,25 @@ void GridModel::replaceRows(GridRows&& rows) {
     beginResetModel();
     rows_ = std::move(rows);
     for (auto& row : rows_)
-        row.resize(columns_.size());
+        row.cells.resize(columns_.size());
     endResetModel();
 }
 
 const GridCell& GridModel::cell(int row, int column) const {
-    return row == 0 ? header_[column] : rows_[row - 1][column];
+    return row == 0 ? header_[column] : rows_[row - 1].cells[column];
 }
 
 GridCell& GridModel::cellAt(int row, int column) {
-    return row == 0 ? header_[column] : rows_[row - 1][column];
+    return row == 0 ? header_[column] : rows_[row - 1].cells[column];
+}
+
+void GridModel::setQuote(int row, const EntryQuote& quote) {
+    auto& kept = rows_[row - 1].quote;
+    if (!kept)
+        kept = std::make_unique<EntryQuote>();
+    *kept = quote;
+    if (CodeColumn < int(columns_.size()))
+        cellChanged(row, CodeColumn);
 }
 
 void GridModel::setValue(int row, int column, const QVariant& value) {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/NumberFormat.h"
 #include "watchlist/GridCell.h"
-#include "watchlist/NumberFormat.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -28,6 +28,8 @@ public:
     void removeGridRow(int row);
     void replaceRows(GridRows&& rows);
     const GridRows& dataRows() const { return rows_; }
+    const EntryQuote* quote(int row) const { return rows_[row - 1].quote.get(); }
+    void setQuote(int row, const EntryQuote& quote);
 
     const GridCell& cell(int row, int column) const;
     void setValue(int row, int column, const QVariant& value);
@@ -40,7 +42,7 @@ public:
 
 private:
     GridCell& cellAt(int row, int column);
-    GridRow emptyRow() const { return GridRow(columns_.size()); }
+    GridRow emptyRow() const { return {std::vector<GridCell>(columns_.size()), nullptr}; }
     void cellChanged(int row, int column);
     QVariant cellData(const GridCell& cell, int column, int role) const;
 
@@ -49,7 +51,7 @@ private:
         NumberFormat format;
     };
     std::vector<Column> columns_;
-    GridRow header_;
+    std::vector<GridCell> header_;
     GridRows rows_;
     QHash<qint64, QString> pictureNames_;
 };

@@ -1,5 +1,6 @@
 #include "WatchListGrid.h"
 
+#include "core/Columns.h"
 #include "watchlist/ExchangeCatalogue.h"
 #include "watchlist/GridControl.h"
 
@@ -10,33 +11,11 @@
 
 namespace {
 
-struct ColumnDesign {
-    const char* header;
-    int widthTwips;
-    int alignmentCode;
-    const char* numberFormat;
-};
-
-constexpr const char* Price = "#,##0.0#";
-constexpr int Centred = 4;
-constexpr ColumnDesign Columns[] = {
-    {"", 285, 9, ""},
-    {"Code", 1020, Centred, ""},
-    {"Last", 1020, Centred, Price},
-    {"Change", 1020, Centred, Price},
-    {"% Move", 1020, Centred, ""},
-    {"Open", 1020, Centred, Price},
-    {"High", 1020, Centred, Price},
-    {"Low", 1020, Centred, Price},
-    {"Close", 1020, Centred, Price},
-    {"Volume", 1545, Centred, Price},
-};
-
 constexpr int DeletePictureAlignment = 4;
 
 void setDeletePicture(GridControl& grid, int row, const QPixmap& deletePicture) {
-    grid.SetCell(GridControl::CellPicture, row, 0, deletePicture);
-    grid.SetCell(GridControl::CellPictureAlignment, row, 0, DeletePictureAlignment);
+    grid.SetCell(GridControl::CellPicture, row, DeleteColumn, deletePicture);
+    grid.SetCell(GridControl::CellPictureAlignment, row, DeleteColumn, DeletePictureAlignment);
 }
 
 // A tab would split the code across cells and a line break would break the row, so both read as blanks.
@@ -52,9 +31,9 @@ QString codeText(const QString& typed) {
 } // namespace
 
 void SetUpWatchListGrid(GridControl& grid) {
-    grid.SetColumnCount(int(std::size(Columns)));
-    for (int column = 0; column < int(std::size(Columns)); ++column) {
-        const auto& design = Columns[column];
+    grid.SetColumnCount(ColumnCount);
+    for (int column = 0; column < ColumnCount; ++column) {
+        const auto& design = ColumnTable[column];
         grid.SetColumnLayout(column, QString::fromLatin1(design.header), design.widthTwips,
                              design.alignmentCode, QString::fromLatin1(design.numberFormat));
     }
@@ -95,12 +74,9 @@ void AddEntry(QLineEdit& txtCode, QComboBox& cmbExchange, GridControl& grid,
 }
 
 void RemoveEntry(GridControl& grid) {
-    try {
-        if (grid.Col() == 0 && grid.Row() > -1)
-            grid.RemoveItem(grid.Row());
-    } catch (const std::exception&) {
-        // The header row is not an entry: the grid refuses to remove it, and nothing happens.
-    }
+    // A click on the header row's picture is on no entry, and nothing happens.
+    if (grid.Col() == DeleteColumn && grid.HasEntry(grid.Row()))
+        grid.RemoveItem(grid.Row());
 }
 
 void PutDeletePictures(GridControl& grid, const QPixmap& deletePicture) {

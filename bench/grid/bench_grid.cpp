@@ -1,5 +1,6 @@
 // Times the watch list at its largest: 32767 entries appended one by one with their delete pictures, saved,
 // loaded and removed one by one from the top, on a shown grid. Prints Markdown.
+#include "core/Columns.h"
 #include "watchlist/GridControl.h"
 #include "watchlist/WatchListGrid.h"
 
@@ -46,8 +47,8 @@ int main(int argc, char** argv) {
         for (int entry = 0; entry < Entries; ++entry) {
             grid.AddItem(QStringLiteral("\tC%1.AX").arg(entry));
             const int row = grid.Rows() - 1;
-            grid.SetCell(GridControl::CellPicture, row, 0, deletePicture);
-            grid.SetCell(GridControl::CellPictureAlignment, row, 0, 4);
+            grid.SetCell(GridControl::CellPicture, row, DeleteColumn, deletePicture);
+            grid.SetCell(GridControl::CellPictureAlignment, row, DeleteColumn, 4);
             if (entry % 1000 == 0)
                 app.processEvents();
         }
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
     });
     report("write eight prices into every row", [&] {
         for (int row = 1; row < grid.Rows(); ++row)
-            for (int column = 2; column < 10; ++column)
+            for (int column = LastColumn; column < ColumnCount; ++column)
                 grid.SetCell(GridControl::CellValue, row, column, row * 1.25 + column);
         app.processEvents();
     });

@@ -5,6 +5,8 @@
 #include "app/frmWatchList.h"
 #include "app/modmain.h"
 #include "bench/startup/ChildProcess.h"
+#include "core/Columns.h"
+#include "core/ListFile.h"
 #include "watchlist/GridControl.h"
 #include "watchlist/IntervalSetting.h"
 #include "watchlist/WatchListGrid.h"
@@ -38,11 +40,10 @@ void line(const char* what, qint64 value, const char* unit) {
 }
 
 void writeList(const QString& file) {
-    GridControl grid;
-    SetUpWatchListGrid(grid);
+    ListRows rows;
     for (int entry = 0; entry < Entries; ++entry)
-        grid.AddItem(QStringLiteral("\tC%1.AX").arg(entry));
-    SaveWatchList(grid, file);
+        rows.emplace_back(ColumnCount)[CodeColumn] = QStringLiteral("C%1.AX").arg(entry);
+    SaveListFile(file, rows, ColumnCount);
 }
 
 QPixmap deletePicture() {

@@ -1,5 +1,6 @@
 #include "app/frmWatchList.h"
 #include "app/modmain.h"
+#include "core/Columns.h"
 #include "downloader/CurlInternetLayer.h"
 #include "quotes/PictureBox.h"
 #include "quotes/StaleQuote.h"
@@ -42,19 +43,20 @@ class TestRefreshFaults : public QObject {
     void fillRow(int row, const QString& code) {
         GridControl& grid = *WindowControl<GridControl>(*window_, "grdWatchList");
         grid.AddItem('\t' + code);
-        grid.SetCell(GridControl::CellValue, row, 2, KeptLast);
-        grid.SetCell(GridControl::CellValue, row, 5, KeptOpen);
-        grid.SetCell(GridControl::CellValue, row, 9, KeptVolume);
+        grid.SetCell(GridControl::CellValue, row, LastColumn, KeptLast);
+        grid.SetCell(GridControl::CellValue, row, OpenColumn, KeptOpen);
+        grid.SetCell(GridControl::CellValue, row, VolumeColumn, KeptVolume);
     }
     bool kept(int row) const {
         const GridControl& grid = *WindowControl<GridControl>(*window_, "grdWatchList");
-        return grid.Value(row, 2).toDouble() == KeptLast && grid.Value(row, 5).toDouble() == KeptOpen &&
-               grid.Value(row, 9).toDouble() == KeptVolume;
+        return grid.Value(row, LastColumn).toDouble() == KeptLast &&
+               grid.Value(row, OpenColumn).toDouble() == KeptOpen &&
+               grid.Value(row, VolumeColumn).toDouble() == KeptVolume;
     }
     bool quoted(int row) const {
         const GridControl& grid = *WindowControl<GridControl>(*window_, "grdWatchList");
-        return grid.Value(row, 2).toDouble() > 0 && grid.Value(row, 5).toDouble() > 0 &&
-               grid.Value(row, 9).toDouble() > 0;
+        return grid.Value(row, LastColumn).toDouble() > 0 && grid.Value(row, OpenColumn).toDouble() > 0 &&
+               grid.Value(row, VolumeColumn).toDouble() > 0;
     }
 
 private slots:
@@ -176,10 +178,10 @@ private slots:
         GridControl& grid = *WindowControl<GridControl>(*window_, "grdWatchList");
         QVERIFY(quoted(1) && quoted(3));
         QVERIFY(kept(2));
-        QCOMPARE(grid.Value(2, 3), QVariant());
-        QCOMPARE(grid.TextMatrix(2, 4), QString());
+        QCOMPARE(grid.Value(2, ChangeColumn), QVariant());
+        QCOMPARE(grid.TextMatrix(2, MoveColumn), QString());
         QVERIFY(IsQuoteStale(grid, 2));
-        const QModelIndex code = grid.model()->index(1, 1);
+        const QModelIndex code = grid.model()->index(1, CodeColumn);
         const QString note = code.data(Qt::ToolTipRole).toString();
         QVERIFY2(note.startsWith("No quote at ") && note.contains(": " + reason) &&
                      note.endsWith(" Prices from the saved list."),

@@ -1,4 +1,4 @@
-#include "quotes/QuoteRecord.h"
+#include "core/QuoteRecord.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,4 +1,5 @@
 #include "common/Colours.h"
+#include "core/Columns.h"
 #include "downloader/Pump.h"
 #include "quotes/PictureBox.h"
 #include "quotes/QuoteHost.h"
@@ -72,16 +73,18 @@ private:
         return drawn;
     }
     qint64 picture(int row) const {
-        return grid_->Cell(GridControl::CellPicture, row, 3).value<QPixmap>().cacheKey();
+        return grid_->Cell(GridControl::CellPicture, row, ChangeColumn).value<QPixmap>().cacheKey();
     }
     uint colour(int row, int column) const {
         return grid_->Cell(GridControl::CellForeColor, row, column).toUInt();
     }
-    QVariant codeToolTip(int row) const { return grid_->model()->index(row - 1, 1).data(Qt::ToolTipRole); }
+    QVariant codeToolTip(int row) const {
+        return grid_->model()->index(row - 1, CodeColumn).data(Qt::ToolTipRole);
+    }
     // The note on a stale code, checked to be what a screen reader says too.
     QString codeNote(int row) const {
         const QString note = codeToolTip(row).toString();
-        if (grid_->model()->index(row - 1, 1).data(Qt::AccessibleDescriptionRole).toString() != note)
+        if (grid_->model()->index(row - 1, CodeColumn).data(Qt::AccessibleDescriptionRole).toString() != note)
             return "accessible description differs from the tooltip";
         return note;
     }
@@ -159,34 +162,34 @@ private slots:
         QFETCH(uint, percentageColour);
         fillGrid({code});
         RefreshWatchList(target());
-        QCOMPARE(grid_->Value(1, 2).toDouble(), last);
-        QCOMPARE(grid_->Value(1, 3).toDouble(), change);
-        QCOMPARE(grid_->TextMatrix(1, 4), percentage);
-        QCOMPARE(grid_->Value(1, 5).toDouble(), 9.8);
-        QCOMPARE(grid_->Value(1, 6).toDouble(), 10.2);
-        QCOMPARE(grid_->Value(1, 7).toDouble(), 9.7);
-        QCOMPARE(grid_->Value(1, 8), grid_->Value(1, 2));
-        QCOMPARE(grid_->Value(1, 9).toDouble(), 1000.0);
+        QCOMPARE(grid_->Value(1, LastColumn).toDouble(), last);
+        QCOMPARE(grid_->Value(1, ChangeColumn).toDouble(), change);
+        QCOMPARE(grid_->TextMatrix(1, MoveColumn), percentage);
+        QCOMPARE(grid_->Value(1, OpenColumn).toDouble(), 9.8);
+        QCOMPARE(grid_->Value(1, HighColumn).toDouble(), 10.2);
+        QCOMPARE(grid_->Value(1, LowColumn).toDouble(), 9.7);
+        QCOMPARE(grid_->Value(1, CloseColumn), grid_->Value(1, LastColumn));
+        QCOMPARE(grid_->Value(1, VolumeColumn).toDouble(), 1000.0);
         QCOMPARE(picture(1), (arrow == "up" ? up_ : down_).cacheKey());
-        QCOMPARE(grid_->Cell(GridControl::CellPictureAlignment, 1, 3).toInt(), 1);
-        QCOMPARE(colour(1, 3), changeColour);
-        QCOMPARE(colour(1, 4), percentageColour);
-        QCOMPARE(grid_->TextMatrix(1, 1), code);
+        QCOMPARE(grid_->Cell(GridControl::CellPictureAlignment, 1, ChangeColumn).toInt(), 1);
+        QCOMPARE(colour(1, ChangeColumn), changeColour);
+        QCOMPARE(colour(1, MoveColumn), percentageColour);
+        QCOMPARE(grid_->TextMatrix(1, CodeColumn), code);
         QVERIFY(!IsQuoteStale(*grid_, 1));
     }
 
     void noChangeKeepsTheEarlierArrowAndColours() {
         fillGrid({"FLAT"});
-        grid_->SetCell(GridControl::CellPicture, 1, 3, down_);
-        grid_->SetCell(GridControl::CellForeColor, 1, 3, uint(ColourValue::Red));
-        grid_->SetCell(GridControl::CellForeColor, 1, 4, uint(ColourValue::Red));
+        grid_->SetCell(GridControl::CellPicture, 1, ChangeColumn, down_);
+        grid_->SetCell(GridControl::CellForeColor, 1, ChangeColumn, uint(ColourValue::Red));
+        grid_->SetCell(GridControl::CellForeColor, 1, MoveColumn, uint(ColourValue::Red));
         RefreshWatchList(target());
         QCOMPARE(picture(1), down_.cacheKey());
-        QCOMPARE(colour(1, 3), uint(ColourValue::Red));
-        QCOMPARE(colour(1, 4), uint(ColourValue::Red));
-        QCOMPARE(grid_->Value(1, 3).toDouble(), 0.0);
-        QCOMPARE(grid_->TextMatrix(1, 4), "0 %");
-        QCOMPARE(grid_->Value(1, 2).toDouble(), 10.0);
+        QCOMPARE(colour(1, ChangeColumn), uint(ColourValue::Red));
+        QCOMPARE(colour(1, MoveColumn), uint(ColourValue::Red));
+        QCOMPARE(grid_->Value(1, ChangeColumn).toDouble(), 0.0);
+        QCOMPARE(grid_->TextMatrix(1, MoveColumn), "0 %");
+        QCOMPARE(grid_->Value(1, LastColumn).toDouble(), 10.0);
     }
 
     void rowWithoutACodeIsSkipped() {
@@ -195,9 +198,9 @@ private slots:
         RefreshWatchList(target());
         QCOMPARE(labels(*drawn), (QStringList{updating(67), Complete}));
         QCOMPARE(server_->stats().value("gets"), 1);
-        QVERIFY(!grid_->Value(1, 2).isValid());
-        QCOMPARE(grid_->Value(2, 2).toDouble(), 10.0);
-        QVERIFY(!grid_->Value(3, 2).isValid());
+        QVERIFY(!grid_->Value(1, LastColumn).isValid());
+        QCOMPARE(grid_->Value(2, LastColumn).toDouble(), 10.0);
+        QVERIFY(!grid_->Value(3, LastColumn).isValid());
     }
 
     void barAdvancesRowByRow() {
@@ -211,14 +214,14 @@ private slots:
                  (QStringList{updating(12), updating(25), updating(38), updating(50), updating(62),
                               updating(75), updating(88), updating(100), Complete}));
         for (int row = 1; row <= 8; ++row)
-            QVERIFY(grid_->Value(row, 2).toDouble() > 0);
+            QVERIFY(grid_->Value(row, LastColumn).toDouble() > 0);
     }
 
     void encodedSymbolsReachTheServerWhole() {
         fillGrid({"A B", "A&B", "A#B", "A+B"});
         RefreshWatchList(target());
         for (int row = 1; row <= 4; ++row)
-            QCOMPARE(grid_->Value(row, 2).toDouble(), double(row));
+            QCOMPARE(grid_->Value(row, LastColumn).toDouble(), double(row));
     }
 
     // A second refresh started while the first waits for a download runs to its end; the first then goes
@@ -241,7 +244,7 @@ private slots:
         QCOMPARE(labels(*drawn), (QStringList{updating(33), updating(67), updating(100), Complete,
                                               updating(33), updating(67), updating(100), Complete}));
         QCOMPARE(server_->stats().value("gets"), 6);
-        QCOMPARE(grid_->Value(3, 2).toDouble(), 2.5);
+        QCOMPARE(grid_->Value(3, LastColumn).toDouble(), 2.5);
     }
 
     // Rows are addressed by index: a quote that arrives for a row that has moved or gone is not written
@@ -273,7 +276,7 @@ private slots:
         QCOMPARE(labels(*drawn), expectedLabels);
         QCOMPARE(grid_->Rows(), 3);
         for (int row = 1; row <= 2; ++row)
-            QCOMPARE(grid_->Value(row, 2).toDouble(), lastPrices.at(row - 1));
+            QCOMPARE(grid_->Value(row, LastColumn).toDouble(), lastPrices.at(row - 1));
     }
 
     void windowUnloadedWhileAQuoteIsFetched() {
@@ -283,7 +286,7 @@ private slots:
         RefreshWatchList(target());
         QCOMPARE(labels(*drawn), QStringList());
         QCOMPARE(server_->stats().value("gets"), 1);
-        QVERIFY(!grid_->Value(1, 2).isValid());
+        QVERIFY(!grid_->Value(1, LastColumn).isValid());
     }
 
     void gridDestroyedWhileAQuoteIsFetched() {
@@ -299,30 +302,33 @@ private slots:
     void unreachableServiceKeepsThePrices() {
         fillGrid({"UP", "DOWN"});
         RefreshWatchList(target());
-        const QString percentage = grid_->TextMatrix(1, 4);
+        const QString percentage = grid_->TextMatrix(1, MoveColumn);
 
         qputenv("PELLORY_QUOTE_HOST", Unreachable);
-        grid_->SetCell(GridControl::CellValue, 2, 2, 7.0);
+        grid_->SetCell(GridControl::CellValue, 2, LastColumn, 7.0);
         const auto drawn = watchBar();
         RefreshWatchList(target());
         QCOMPARE(labels(*drawn), (QStringList{updating(50), updating(100), Complete}));
-        QCOMPARE(grid_->Value(1, 2).toDouble(), 10.0);
-        QCOMPARE(grid_->Value(1, 3).toDouble(), 0.5);
-        QCOMPARE(grid_->TextMatrix(1, 4), percentage);
+        QCOMPARE(grid_->Value(1, LastColumn).toDouble(), 10.0);
+        QCOMPARE(grid_->Value(1, ChangeColumn).toDouble(), 0.5);
+        QCOMPARE(grid_->TextMatrix(1, MoveColumn), percentage);
         QCOMPARE(picture(1), up_.cacheKey());
-        QCOMPARE(grid_->Value(2, 2).toDouble(), 7.0);
+        QCOMPARE(grid_->Value(2, LastColumn).toDouble(), 7.0);
         QVERIFY(IsQuoteStale(*grid_, 1));
         QVERIFY(IsQuoteStale(*grid_, 2));
+        // The last good quote stays with the entry beside the reason it is old.
+        QCOMPARE(grid_->Quote(1).lastGood->Last, 10.0);
+        QVERIFY(grid_->Quote(2).staleReason.startsWith("the request failed: "));
         QVERIFY(staleNote("the request failed: .*", AtTime).match(codeNote(2)).hasMatch());
         QCOMPARE(bar_->toolTip(), "2 of 2 codes not updated");
         QCOMPARE(bar_->accessibleDescription(), Complete + ". 2 of 2 codes not updated");
 
         qputenv("PELLORY_QUOTE_HOST", server_->hostPort().toLatin1());
         RefreshWatchList(target());
-        QCOMPARE(grid_->Value(2, 2).toDouble(), 10.0);
+        QCOMPARE(grid_->Value(2, LastColumn).toDouble(), 10.0);
         QVERIFY(!IsQuoteStale(*grid_, 1));
         QVERIFY(!IsQuoteStale(*grid_, 2));
-        QCOMPARE(colour(1, 1), uint(ColourValue::WindowText));
+        QCOMPARE(colour(1, CodeColumn), uint(ColourValue::WindowText));
         QVERIFY(!codeToolTip(1).isValid());
         QVERIFY(!codeToolTip(2).isValid());
         QCOMPARE(bar_->toolTip(), QString());
@@ -379,17 +385,17 @@ private slots:
 
     void replyWithoutAQuoteLineKeepsThatRowsPrices() {
         fillGrid({"SHORT", "UP"});
-        grid_->SetCell(GridControl::CellValue, 1, 2, 7.0);
+        grid_->SetCell(GridControl::CellValue, 1, LastColumn, 7.0);
         RefreshWatchList(target());
-        QCOMPARE(grid_->Value(1, 2).toDouble(), 7.0);
-        QVERIFY(!grid_->Value(1, 5).isValid());
+        QCOMPARE(grid_->Value(1, LastColumn).toDouble(), 7.0);
+        QVERIFY(!grid_->Value(1, OpenColumn).isValid());
         QVERIFY(IsQuoteStale(*grid_, 1));
         QVERIFY2(staleNote("the quote service sent an incomplete quote: \"\"SHORT\",1,2\"", "the saved list")
                      .match(codeNote(1))
                      .hasMatch(),
                  qPrintable(codeNote(1)));
         QCOMPARE(bar_->toolTip(), "1 of 2 codes not updated");
-        QCOMPARE(grid_->Value(2, 2).toDouble(), 10.0);
+        QCOMPARE(grid_->Value(2, LastColumn).toDouble(), 10.0);
         QVERIFY(!IsQuoteStale(*grid_, 2));
         QVERIFY(!codeToolTip(2).isValid());
     }

@@ -2,6 +2,7 @@
 #include "common/Errors.h"
 #include "watchlist/GridControl.h"
 
+#include <QBrush>
 #include <QHeaderView>
 #include <QImage>
 #include <QLocale>
@@ -11,6 +12,7 @@
 #include <QTest>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 using GridOperation = std::function<void(GridControl&)>;
 Q_DECLARE_METATYPE(GridOperation)
@@ -428,6 +430,40 @@ private slots:
 
         grid.SetCellToolTip(2, 1, "");
         QVERIFY(!model->index(1, 1).data(Qt::ToolTipRole).isValid());
+    }
+
+    void anEntrysQuoteMovesWithItsRowAndAStaleOneShowsItsCodeGrey() {
+        GridControl grid;
+        layOut(grid);
+        for (const auto& [row, entry] : {std::pair{-1, false}, {0, false}, {1, true}, {2, true}, {3, false}})
+            QCOMPARE(grid.HasEntry(row), entry);
+        QVERIFY_THROWS_EXCEPTION(InvalidIndexError, grid.Quote(0));
+        QVERIFY_THROWS_EXCEPTION(InvalidIndexError, grid.SetQuote(3, {}));
+        QVERIFY(!grid.Quote(1).lastGood && !grid.Quote(1).stale);
+
+        const auto model = grid.model();
+        const auto grey = [&](int dataRow, int column) {
+            return model->index(dataRow, column).data(Qt::ForegroundRole).value<QBrush>().color() ==
+                   QColor(128, 128, 128);
+        };
+        QuoteRecord record;
+        record.Last = 2.5;
+        const QDateTime at(QDate(2026, 12, 16), QTime(14, 2));
+        grid.SetQuote(2, {record, at, true, "timed out"});
+        QVERIFY(grey(1, 1));
+        QVERIFY(!grey(1, 0) && !grey(1, 2) && !grey(0, 1));
+        QCOMPARE(grid.Cell(GridControl::CellForeColor, 2, 1).toUInt(), ColourValue::WindowText);
+
+        grid.RemoveItem(1);
+        const EntryQuote moved = grid.Quote(1);
+        QVERIFY(moved.stale && moved.lastGood);
+        QCOMPARE(moved.lastGood->Last, 2.5);
+        QCOMPARE(moved.quotedAt, at);
+        QCOMPARE(moved.staleReason, "timed out");
+        QVERIFY(grey(0, 1));
+
+        grid.SetQuote(1, {record, at, false, {}});
+        QVERIFY(!grey(0, 1));
     }
 
     void anUnreadableNumberFormatIsRefused() {

@@ -1,11 +1,11 @@
-#include "GridFile.h"
+#include "ListFile.h"
 
 #include "common/Errors.h"
 
 #include <QFile>
+#include <QIODevice>
 #include <QSaveFile>
 #include <QtEndian>
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -43,12 +43,12 @@ void appendCell(QByteArray& out, const QVariant& value) {
 // Reads the file front to back; every length is checked against what is left before anything is allocated.
 class Reader {
 public:
-    explicit Reader(QFile& file) : file_(file), left_(file.size()) {}
+    explicit Reader(QIODevice& device) : device_(device), left_(device.bytesAvailable()) {}
 
     QByteArray bytes(qint64 count) {
         if (count > left_)
             throw FileError("the grid file is truncated");
-        QByteArray data = file_.read(count);
+        QByteArray data = device_.read(count);
         if (data.size() != count)
             throw FileError("the grid file could not be read");
         left_ -= count;
@@ -75,7 +75,7 @@ public:
     bool atEnd() const { return left_ == 0; }
 
 private:
-    QFile& file_;
+    QIODevice& device_;
     qint64 left_;
 };
 
@@ -94,40 +94,49 @@ QVariant readCell(Reader& in) {
     }
 }
 
+// Unbuffered devices take part of a write at a time; a write that takes nothing has failed.
+bool writeAll(QIODevice& device, const QByteArray& bytes) {
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 step = device.write(bytes.constData() + done, bytes.size() - done);
+        if (step <= 0)
+            return false;
+        done += step;
+    }
+    return true;
+}
+
+QString reasonOf(const QIODevice& device) {
+    return device.errorString().isEmpty() ? QStringLiteral("the file could not be written in full")
+                                          : device.errorString();
+}
+
+ListValueAt valuesOf(const ListRows& rows) {
+    return [&rows](int row, int column) -> const QVariant& { return rows[row][column]; };
+}
+
 } // namespace
 
-void WriteGridFile(const QString& fileName, const GridRows& rows, int columns) {
+void WriteList(QIODevice& device, int rows, int columns, const ListValueAt& valueAt) {
     QByteArray out(Magic, sizeof Magic);
     appendU32(out, Version);
     appendU32(out, quint32(columns));
-    appendU32(out, quint32(rows.size()));
-    for (const auto& row : rows) {
+    appendU32(out, quint32(rows));
+    for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column)
-            appendCell(out, row[column].value);
+            appendCell(out, valueAt(row, column));
     }
-    // Unbuffered, so a write the disk takes only in part is seen here and the file is never committed.
-    QSaveFile file(fileName);
-    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    for (qint64 done = 0; written && done < out.size();) {
-        const qint64 step = file.write(out.constData() + done, out.size() - done);
-        written = step > 0;
-        done += std::max<qint64>(step, 0);
-    }
-    if (!written || !file.commit()) {
-        const QString reason = file.errorString().isEmpty()
-                                   ? QStringLiteral("the file could not be written in full")
-                                   : file.errorString();
-        throw FileError((fileName + QStringLiteral(": ") + reason).toStdString());
-    }
+    if (!writeAll(device, out))
+        throw FileError(reasonOf(device).toStdString());
 }
 
-GridRows ReadGridFile(const QString& fileName, int columns, int maxRows) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError("could not open " + fileName.toStdString());
-    Reader in(file);
+void WriteList(QIODevice& device, const ListRows& rows, int columns) {
+    WriteList(device, int(rows.size()), columns, valuesOf(rows));
+}
+
+void ReadList(QIODevice& device, int columns, int maxRows, const ListRowSink& take) {
+    Reader in(device);
     if (in.bytes(sizeof Magic) != QByteArray(Magic, sizeof Magic))
-        throw FileError("not a grid file: " + fileName.toStdString());
+        throw FileError("not a grid file");
     if (in.u32() != Version)
         throw FileError("the grid file has a version this program cannot read");
     const quint32 savedColumns = in.u32();
@@ -135,14 +144,54 @@ GridRows ReadGridFile(const QString& fileName, int columns, int maxRows) {
     if (savedColumns > quint32(columns) || savedRows > quint32(maxRows))
         throw FileError("the grid file holds more rows or columns than the grid takes");
 
-    GridRows rows;
+    ListRow row;
     for (quint32 r = 0; r < savedRows; ++r) {
-        GridRow row(columns);
+        row.assign(columns, QVariant());
         for (quint32 column = 0; column < savedColumns; ++column)
-            row[column].value = readCell(in);
-        rows.push_back(std::move(row));
+            row[column] = readCell(in);
+        take(row);
     }
     if (!in.atEnd())
         throw FileError("the grid file has data after its last row");
+}
+
+ListRows ReadList(QIODevice& device, int columns, int maxRows) {
+    ListRows rows;
+    ReadList(device, columns, maxRows, [&rows](ListRow& row) { rows.push_back(std::move(row)); });
+    return rows;
+}
+
+void SaveListFile(const QString& fileName, const ListRows& rows, int columns) {
+    SaveListFile(fileName, int(rows.size()), columns, valuesOf(rows));
+}
+
+void SaveListFile(const QString& fileName, int rows, int columns, const ListValueAt& valueAt) {
+    // Unbuffered, so a write the disk takes only in part is seen here and the file is never committed.
+    QSaveFile file(fileName);
+    try {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            throw FileError(reasonOf(file).toStdString());
+        WriteList(file, rows, columns, valueAt);
+        if (!file.commit())
+            throw FileError(reasonOf(file).toStdString());
+    } catch (const FileError& error) {
+        throw FileError(fileName.toStdString() + ": " + error.what());
+    }
+}
+
+void LoadListFile(const QString& fileName, int columns, int maxRows, const ListRowSink& take) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError("could not open " + fileName.toStdString());
+    try {
+        ReadList(file, columns, maxRows, take);
+    } catch (const FileError& error) {
+        throw FileError(fileName.toStdString() + ": " + error.what());
+    }
+}
+
+ListRows LoadListFile(const QString& fileName, int columns, int maxRows) {
+    ListRows rows;
+    LoadListFile(fileName, columns, maxRows, [&rows](ListRow& row) { rows.push_back(std::move(row)); });
     return rows;
 }

@@ -1,5 +1,5 @@
 #include "common/Errors.h"
-#include "quotes/RefreshFigures.h"
+#include "core/RefreshFigures.h"
 
 #include <QTest>
 #include <cfloat>
@@ -67,5 +67,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestRefreshFigures)
+QTEST_GUILESS_MAIN(TestRefreshFigures)
 #include "test_refreshfigures.moc"

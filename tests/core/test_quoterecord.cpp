@@ -1,4 +1,4 @@
-#include "quotes/QuoteRecord.h"
+#include "core/QuoteRecord.h"
 
 #include <QTest>
 
@@ -48,5 +48,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestQuoteRecord)
+QTEST_GUILESS_MAIN(TestQuoteRecord)
 #include "test_quoterecord.moc"

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/QuoteRecord.h"
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+// What an entry knows of its quotes beyond the figures it shows.
+struct EntryQuote {
+    std::optional<QuoteRecord> lastGood; // none until a quote came in this run
+    QDateTime quotedAt;                  // when lastGood came
+    bool stale = false;                  // the last ask brought no quote; the figures are older
+    QString staleReason;                 // why, while stale
+};

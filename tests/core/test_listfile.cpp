@@ -1,0 +1,167 @@
+#include "common/Errors.h"
+#include "core/ListFile.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Offsets in the file: magic, version, column count, row count, then the cells.
+constexpr int VersionAt = 8;
+constexpr int ColumnsAt = 12;
+constexpr int RowsAt = 16;
+constexpr int CellsAt = 20;
+constexpr int MaxRows = 32767;
+
+QByteArray written(const ListRows& rows, int columns) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    WriteList(buffer, rows, columns);
+    return bytes;
+}
+
+ListRows read(QByteArray bytes, int columns, int maxRows = MaxRows) {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return ReadList(buffer, columns, maxRows);
+}
+
+QByteArray withU32(QByteArray bytes, int at, quint32 value) {
+    qToLittleEndian(value, bytes.data() + at);
+    return bytes;
+}
+
+QByteArray readAll(const QString& fileName) {
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestListFile : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QVERIFY(dir_.isValid()); }
+
+    void valuesComeBackExactly() {
+        const ListRow values = {
+            QVariant(),
+            QStringLiteral("ABC.AX"),
+            0.1 + 0.2,
+            -1234567.891234567,
+            std::numeric_limits<double>::max(),
+            std::numeric_limits<double>::denorm_min(),
+            -0.0,
+            QString::fromUtf8("tab\there, line\nbreak, \xc3\xa9\xe2\x82\xac\xf0\x9f\x93\x88"),
+            QString(5000, u'x'),
+            std::numeric_limits<double>::infinity(),
+            std::nan(""),
+        };
+        const int columns = int(values.size());
+        const ListRows loaded = read(written({ListRow(columns), values}, columns), columns);
+        QCOMPARE(loaded.size(), 2u);
+        QCOMPARE(loaded[0], ListRow(columns));
+        for (int column = 0; column < columns - 1; ++column) {
+            QCOMPARE(loaded[1][column].typeId(), values[column].typeId());
+            QCOMPARE(loaded[1][column], values[column]);
+        }
+        QVERIFY(std::signbit(loaded[1][6].toDouble()));
+        QVERIFY(std::isnan(loaded[1][columns - 1].toDouble()));
+    }
+
+    void anEmptyTextIsKeptAsAnEmptyCell() {
+        const ListRows loaded = read(written({{QString(), QStringLiteral("")}}, 2), 2);
+        QVERIFY(!loaded[0][0].isValid());
+        QVERIFY(!loaded[0][1].isValid());
+    }
+
+    void fewerColumnsAreWidenedAndTheLargestListLoads() {
+        ListRows rows(MaxRows, ListRow(2));
+        rows.back()[1] = QStringLiteral("last");
+        const ListRows loaded = read(written(rows, 2), 3);
+        QCOMPARE(loaded.size(), std::size_t(MaxRows));
+        QCOMPARE(loaded.back(), ListRow({QVariant(), QStringLiteral("last"), QVariant()}));
+    }
+
+    void badDataIsRefused_data() {
+        const QByteArray good = written(
+            {{QStringLiteral("ABC.AX"), QStringLiteral("first"), {}}, {{}, QStringLiteral("second"), 12.5}},
+            3);
+        QVERIFY(good.size() > CellsAt + 10);
+
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("truncated in the magic") << good.left(4);
+        QTest::newRow("truncated after the magic") << good.left(VersionAt);
+        QTest::newRow("truncated in the counts") << good.left(RowsAt + 2);
+        QTest::newRow("truncated before the cells") << good.left(CellsAt);
+        QTest::newRow("truncated in a text") << good.left(CellsAt + 7);
+        QTest::newRow("truncated by one byte") << good.left(good.size() - 1);
+        QTest::newRow("foreign file") << QByteArray("Code,Last\nABC,1.5\n");
+        QTest::newRow("wrong magic") << QByteArray(good).replace(0, 4, "PNG!");
+        QTest::newRow("future version") << withU32(good, VersionAt, 2);
+        QTest::newRow("32768 rows") << withU32(good, RowsAt, 32768);
+        QTest::newRow("row count past 32 bits signed") << withU32(good, RowsAt, 0xFFFFFFFF);
+        QTest::newRow("more columns than the grid") << withU32(good, ColumnsAt, 4);
+        QTest::newRow("text longer than the file") << withU32(good, CellsAt + 1, 0x7FFFFFFF);
+        QTest::newRow("unknown kind of cell") << QByteArray(good).replace(CellsAt, 1, "\x07");
+        QTest::newRow("data after the last row") << good + QByteArray(1, '\0');
+    }
+    void badDataIsRefused() {
+        QFETCH(QByteArray, bytes);
+        QVERIFY_THROWS_EXCEPTION(FileError, read(bytes, 3));
+        const QString fileName = dir_.filePath("bad.tvw");
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+        QVERIFY_THROWS_EXCEPTION(FileError, LoadListFile(fileName, 3, MaxRows));
+    }
+
+    void aMissingFileOrADirectoryCannotBeLoaded() {
+        for (const char* name : {"missing.tvw", "."})
+            QVERIFY_THROWS_EXCEPTION(FileError, LoadListFile(dir_.filePath(name), 3, MaxRows));
+    }
+
+    void aDeviceThatTakesNothingFailsTheWrite() {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        QVERIFY_THROWS_EXCEPTION(FileError, WriteList(buffer, {}, 3));
+    }
+
+    void aFileSaveWritesWhatADeviceGetsAndReplacesTheWholeFile() {
+        const QString fileName = dir_.filePath("list.tvw");
+        QFile old(fileName);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(100000, 'z'));
+        old.close();
+        const ListRows rows = {{{}, QStringLiteral("IBM"), 1.5}};
+        SaveListFile(fileName, rows, 3);
+        QCOMPARE(readAll(fileName), written(rows, 3));
+        QCOMPARE(LoadListFile(fileName, 3, MaxRows), rows);
+    }
+
+    void aFailedSaveNamesTheFileAndLeavesNone() {
+        const QString fileName = dir_.filePath("no/such/folder/list.tvw");
+        try {
+            SaveListFile(fileName, {}, 3);
+            QFAIL("the save did not fail");
+        } catch (const FileError& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).startsWith(fileName + ": "), error.what());
+        }
+        QVERIFY(!QFile::exists(fileName));
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+QTEST_GUILESS_MAIN(TestListFile)
+#include "test_listfile.moc"
