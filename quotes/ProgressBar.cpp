@@ -1,9 +1,9 @@
 #include "ProgressBar.h"
 
+#include "common/Guarded.h"
+#include "common/Logging.h"
 #include "common/NumberText.h"
 #include "common/Rounding.h"
-
-#include <exception>
 
 QString ProgressLabel(const QString& text, qint16 percent) {
     const QString number = WholeNumberText(percent) + QStringLiteral(" %");
@@ -24,7 +24,8 @@ QPoint ProgressLabelPosition(qint32 alignment, double labelWidth, double labelHe
 
 void DrawProgressBar(PictureBox& box, qint16 percent, uint textColour, uint barColour, uint backColour,
                      qint32 alignment, const QString& text) {
-    try {
+    // A bar is only a picture: a failed drawing keeps what it drew so far and the caller goes on.
+    Guarded(lcRefresh(), "drawing the progress bar", [&] {
         const QString label = ProgressLabel(text, percent);
         box.Scale(0, 0, 100, 100);
         box.SetBackColor(backColour);
@@ -36,7 +37,5 @@ void DrawProgressBar(PictureBox& box, qint16 percent, uint textColour, uint barC
         box.SetCurrentX(at.x());
         box.SetCurrentY(at.y());
         box.Print(label);
-    } catch (const std::exception&) {
-        // A bar is only a picture: a failed drawing keeps what it drew so far and the caller goes on.
-    }
+    });
 }

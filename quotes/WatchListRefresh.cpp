@@ -1,6 +1,8 @@
 #include "WatchListRefresh.h"
 
 #include "common/Colours.h"
+#include "common/Guarded.h"
+#include "common/Logging.h"
 #include "common/NumberText.h"
 #include "core/Columns.h"
 #include "core/RefreshFigures.h"
@@ -11,7 +13,6 @@
 #include <QApplication>
 #include <QDateTime>
 #include <algorithm>
-#include <exception>
 #include <limits>
 
 namespace {
@@ -26,12 +27,7 @@ public:
 };
 
 // One failing step costs only itself: the run goes on with the next.
-template <typename Step> void guarded(Step step) {
-    try {
-        step();
-    } catch (const std::exception&) {
-    }
-}
+const StepGuard guarded(lcRefresh(), "a refresh step");
 
 void writeCell(GridControl& grid, GridControl::CellProperty property, int row, int column,
                const QVariant& value) {

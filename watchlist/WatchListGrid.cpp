@@ -1,5 +1,7 @@
 #include "WatchListGrid.h"
 
+#include "common/Guarded.h"
+#include "common/Logging.h"
 #include "core/Columns.h"
 #include "watchlist/ExchangeCatalogue.h"
 #include "watchlist/GridControl.h"
@@ -59,7 +61,8 @@ void AddEntry(QLineEdit& txtCode, QComboBox& cmbExchange, GridControl& grid,
         showMessage(QStringLiteral("Please select a exchange for this code."), MessageIcon::Information);
         return;
     }
-    try {
+    // Ends quietly on a failure; what was done stays done.
+    Guarded(lcList(), "adding an entry", [&] {
         // A full list refuses the row here, so nothing after it happens.
         grid.AddItem(u'\t' + codeText(txtCode.text()) + catalogue.Suffix(cmbExchange.currentIndex()));
         grid.SetPictureName(deletePicture, QStringLiteral("Delete"));
@@ -68,9 +71,7 @@ void AddEntry(QLineEdit& txtCode, QComboBox& cmbExchange, GridControl& grid,
         cmbExchange.setCurrentIndex(-1);
         if (refresh)
             refresh();
-    } catch (const std::exception&) {
-        // Ends silently; what was done stays done.
-    }
+    });
 }
 
 void RemoveEntry(GridControl& grid) {

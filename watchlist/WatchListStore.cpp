@@ -1,6 +1,7 @@
 #include "WatchListStore.h"
 
 #include "common/Errors.h"
+#include "common/Logging.h"
 #include "watchlist/GridControl.h"
 #include "watchlist/WatchListGrid.h"
 
@@ -83,7 +84,9 @@ void LoadWatchList(GridControl& grid, const QPixmap& deletePicture, const QStrin
         try {
             grid.LoadGrid(name);
             break;
-        } catch (const FileError&) {
+        } catch (const FileError& failure) {
+            qCInfo(lcList).nospace() << "loading " << name << " failed: " << failure.what()
+                                     << "; it is kept aside";
             moveAside(name);
         }
     }
