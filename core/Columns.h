@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtGlobal>
 #include <array>
 
 // The watch list's columns, in the order the grid shows them and the list file keeps them.
@@ -17,7 +18,8 @@ enum WatchColumn : int {
     ColumnCount
 };
 
-// How a column is laid out: header text, width in twips, alignment code, number format ("" none).
+// How a column is laid out: header text (translated where it is shown), width in twips, alignment code,
+// number format ("" none).
 struct ColumnDesign {
     const char* header;
     int widthTwips;
@@ -34,13 +36,13 @@ constexpr int General = 9; // text to the left, numbers to the right
 // Indexed by WatchColumn.
 inline constexpr std::array<ColumnDesign, ColumnCount> ColumnTable = {{
     {"", 285, ColumnLayout::General, ""},
-    {"Code", 1020, ColumnLayout::Centred, ""},
-    {"Last", 1020, ColumnLayout::Centred, ColumnLayout::Price},
-    {"Change", 1020, ColumnLayout::Centred, ColumnLayout::Price},
-    {"% Move", 1020, ColumnLayout::Centred, ""},
-    {"Open", 1020, ColumnLayout::Centred, ColumnLayout::Price},
-    {"High", 1020, ColumnLayout::Centred, ColumnLayout::Price},
-    {"Low", 1020, ColumnLayout::Centred, ColumnLayout::Price},
-    {"Close", 1020, ColumnLayout::Centred, ColumnLayout::Price},
-    {"Volume", 1545, ColumnLayout::Centred, ColumnLayout::Price},
+    {QT_TRANSLATE_NOOP("WatchList", "Code"), 1020, ColumnLayout::Centred, ""},
+    {QT_TRANSLATE_NOOP("WatchList", "Last"), 1020, ColumnLayout::Centred, ColumnLayout::Price},
+    {QT_TRANSLATE_NOOP("WatchList", "Change"), 1020, ColumnLayout::Centred, ColumnLayout::Price},
+    {QT_TRANSLATE_NOOP("WatchList", "% Move"), 1020, ColumnLayout::Centred, ""},
+    {QT_TRANSLATE_NOOP("WatchList", "Open"), 1020, ColumnLayout::Centred, ColumnLayout::Price},
+    {QT_TRANSLATE_NOOP("WatchList", "High"), 1020, ColumnLayout::Centred, ColumnLayout::Price},
+    {QT_TRANSLATE_NOOP("WatchList", "Low"), 1020, ColumnLayout::Centred, ColumnLayout::Price},
+    {QT_TRANSLATE_NOOP("WatchList", "Close"), 1020, ColumnLayout::Centred, ColumnLayout::Price},
+    {QT_TRANSLATE_NOOP("WatchList", "Volume"), 1545, ColumnLayout::Centred, ColumnLayout::Price},
 }};

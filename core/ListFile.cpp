@@ -50,7 +50,7 @@ public:
             throw FileError("the grid file is truncated");
         QByteArray data = device_.read(count);
         if (data.size() != count)
-            throw FileError("the grid file could not be read");
+            throw FileError("the grid file could not be read: " + device_.errorString().toStdString());
         left_ -= count;
         return data;
     }
@@ -182,7 +182,7 @@ void SaveListFile(const QString& fileName, int rows, int columns, const ListValu
 void LoadListFile(const QString& fileName, int columns, int maxRows, const ListRowSink& take) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw FileError("could not open " + fileName.toStdString());
+        throw FileError("could not open " + fileName.toStdString() + ": " + file.errorString().toStdString());
     try {
         ReadList(file, columns, maxRows, take);
     } catch (const FileError& error) {

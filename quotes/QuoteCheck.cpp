@@ -1,5 +1,6 @@
 #include "QuoteCheck.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QRegularExpression>
 #include <QStringView>
@@ -27,17 +28,21 @@ bool startsWithNumber(QStringView field) {
 
 std::optional<QString> WhyNotAQuote(const QString& symbol, const QString& reply) {
     const QString shown = FirstLineOf(reply);
-    const QString answered = shown.isEmpty() ? QStringLiteral("the quote service sent no text")
-                                             : QStringLiteral("the quote service answered \"%1\"").arg(shown);
+    const QString answered =
+        shown.isEmpty()
+            ? QCoreApplication::translate("Refresh", "the quote service sent no text")
+            : QCoreApplication::translate("Refresh", "the quote service answered \"%1\"").arg(shown);
     const QList<QStringView> fields = QStringView(reply).split(u',');
     if (fields.size() < 2)
         return answered;
     if (unquoted(fields[0]).compare(symbol, Qt::CaseInsensitive) != 0)
         return answered;
     if (!startsWithNumber(fields[1]))
-        return QStringLiteral("the quote service has no price for it: \"%1\"").arg(shown);
+        return QCoreApplication::translate("Refresh", "the quote service has no price for it: \"%1\"")
+            .arg(shown);
     if (fields.size() < QuoteFields)
-        return QStringLiteral("the quote service sent an incomplete quote: \"%1\"").arg(shown);
+        return QCoreApplication::translate("Refresh", "the quote service sent an incomplete quote: \"%1\"")
+            .arg(shown);
     return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 #include "downloader/clsDownloader.h"
 #include "quotes/QuoteCheck.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QList>
 #include <QPointer>
@@ -75,7 +76,8 @@ QuoteResult GetQuote(const QString& symbol, QuoteAllowance allowance) {
         // one another's pumps never share it, and no other user can plant or read it.
         QTemporaryFile replyFile(QDir(QuoteReplyDirectory()).filePath(QStringLiteral("tvdata-XXXXXX.tmp")));
         if (!replyFile.open()) {
-            result.reason = QStringLiteral("the reply file could not be made in ") + QuoteReplyDirectory();
+            result.reason = QCoreApplication::translate("Refresh", "the reply file could not be made in %1")
+                                .arg(QuoteReplyDirectory());
             return result;
         }
         replyFile.close(); // the downloader writes it by name; the file stays until replyFile goes
@@ -119,12 +121,15 @@ QuoteResult GetQuote(const QString& symbol, QuoteAllowance allowance) {
     }
 
     if (!complete) {
-        result.reason = QStringLiteral("the request failed: ") +
-                        (failure.isEmpty() ? QStringLiteral("it was cancelled") : FirstLineOf(failure));
+        result.reason =
+            QCoreApplication::translate("Refresh", "the request failed: %1")
+                .arg(failure.isEmpty() ? QCoreApplication::translate("Refresh", "it was cancelled")
+                                       : FirstLineOf(failure));
     } else if (!isSuccess(statusLine)) {
         result.reason = statusLine.isEmpty()
-                            ? QStringLiteral("the quote service sent no status")
-                            : QStringLiteral("the quote service answered ") + statusOf(statusLine);
+                            ? QCoreApplication::translate("Refresh", "the quote service sent no status")
+                            : QCoreApplication::translate("Refresh", "the quote service answered %1")
+                                  .arg(statusOf(statusLine));
         // The downloader keeps the last chunk of a reply: a reason is read only from a body that fits in one.
         const QByteArray body = reply.toLatin1();
         if (body.size() == received) {

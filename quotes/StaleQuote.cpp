@@ -3,6 +3,8 @@
 #include "core/Columns.h"
 #include "quotes/QuoteHost.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 QString timeText(const QDateTime& time, const QDateTime& now) {
@@ -17,7 +19,7 @@ void showNote(GridControl& grid, int row, const EntryQuote& quote, const QString
     if (!note.isEmpty())
         lines << note;
     if (DemoPrices() && quote.quotedAt.isValid())
-        lines << QStringLiteral("demo price");
+        lines << QCoreApplication::translate("Refresh", "demo price");
     grid.SetCellToolTip(row, CodeColumn, lines.join(u'\n'));
 }
 
@@ -25,12 +27,12 @@ void showNote(GridControl& grid, int row, const EntryQuote& quote, const QString
 
 QString StaleNote(const QString& reason, const QDateTime& at, const QDateTime& lastGood, bool hasPrices) {
     if (lastGood.isValid())
-        return QStringLiteral("No quote at %1: %2. Prices from %3.")
+        return QCoreApplication::translate("Refresh", "No quote at %1: %2. Prices from %3.")
             .arg(timeText(at, at), reason, timeText(lastGood, at));
     if (hasPrices)
-        return QStringLiteral("No quote at %1: %2. Prices from the saved list.")
+        return QCoreApplication::translate("Refresh", "No quote at %1: %2. Prices from the saved list.")
             .arg(timeText(at, at), reason);
-    return QStringLiteral("No quote yet: %1.").arg(reason);
+    return QCoreApplication::translate("Refresh", "No quote yet: %1.").arg(reason);
 }
 
 void MarkQuoteStale(GridControl& grid, int row, const QString& reason, const QDateTime& at) {

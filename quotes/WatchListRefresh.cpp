@@ -115,14 +115,16 @@ void RefreshWatchList(RefreshTarget target) {
             MarkQuoteStale(*target.grid, row, quote.reason, QDateTime::currentDateTime());
         }
         guarded([&] { progress = ProgressPercent(row, target.grid->Rows()); });
-        drawProgress(*target.bar, progress, QStringLiteral("Updating Watchlist"));
+        drawProgress(*target.bar, progress, QCoreApplication::translate("Refresh", "Updating Watchlist"));
     }
     if (closed())
         return;
-    drawProgress(*target.bar, 100, QStringLiteral("Update Complete"));
+    drawProgress(*target.bar, 100, QCoreApplication::translate("Refresh", "Update Complete"));
     // The drawn label stays as it is; the count of failures is there for whoever asks.
     const QString note =
-        failed == 0 ? QString() : QStringLiteral("%1 of %2 codes not updated").arg(failed).arg(asked);
+        failed == 0
+            ? QString()
+            : QCoreApplication::translate("Refresh", "%1 of %2 codes not updated").arg(failed).arg(asked);
     target.bar->setToolTip(note);
     if (!note.isEmpty())
         target.bar->setAccessibleDescription(target.bar->accessibleDescription() + QStringLiteral(". ") +

@@ -7,6 +7,7 @@
 #include "watchlist/GridControl.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFont>
 #include <QLineEdit>
 #include <exception>
@@ -36,8 +37,9 @@ void SetUpWatchListGrid(GridControl& grid) {
     grid.SetColumnCount(ColumnCount);
     for (int column = 0; column < ColumnCount; ++column) {
         const auto& design = ColumnTable[column];
-        grid.SetColumnLayout(column, QString::fromLatin1(design.header), design.widthTwips,
-                             design.alignmentCode, QString::fromLatin1(design.numberFormat));
+        grid.SetColumnLayout(column, QCoreApplication::translate("WatchList", design.header),
+                             design.widthTwips, design.alignmentCode,
+                             QString::fromLatin1(design.numberFormat));
     }
     QFont font(QStringLiteral("Arial"));
     font.setStyleHint(QFont::SansSerif);
@@ -46,26 +48,28 @@ void SetUpWatchListGrid(GridControl& grid) {
 }
 
 void NameArrowPictures(GridControl& grid, const QPixmap& upPicture, const QPixmap& downPicture) {
-    grid.SetPictureName(upPicture, QStringLiteral("up"));
-    grid.SetPictureName(downPicture, QStringLiteral("down"));
+    grid.SetPictureName(upPicture, QCoreApplication::translate("WatchList", "up"));
+    grid.SetPictureName(downPicture, QCoreApplication::translate("WatchList", "down"));
 }
 
 void AddEntry(QLineEdit& txtCode, QComboBox& cmbExchange, GridControl& grid,
               const ExchangeCatalogue& catalogue, const QPixmap& deletePicture,
               const ShowMessage& showMessage, const std::function<void()>& refresh) {
     if (txtCode.text().isEmpty()) {
-        showMessage(QStringLiteral("Please enter a code to add to the watchlist."), MessageIcon::Information);
+        showMessage(QCoreApplication::translate("WatchList", "Please enter a code to add to the watchlist."),
+                    MessageIcon::Information);
         return;
     }
     if (cmbExchange.currentIndex() == -1) {
-        showMessage(QStringLiteral("Please select a exchange for this code."), MessageIcon::Information);
+        showMessage(QCoreApplication::translate("WatchList", "Please select a exchange for this code."),
+                    MessageIcon::Information);
         return;
     }
     // Ends quietly on a failure; what was done stays done.
     Guarded(lcList(), "adding an entry", [&] {
         // A full list refuses the row here, so nothing after it happens.
         grid.AddItem(u'\t' + codeText(txtCode.text()) + catalogue.Suffix(cmbExchange.currentIndex()));
-        grid.SetPictureName(deletePicture, QStringLiteral("Delete"));
+        grid.SetPictureName(deletePicture, QCoreApplication::translate("WatchList", "Delete"));
         setDeletePicture(grid, grid.Rows() - 1, deletePicture);
         txtCode.clear();
         cmbExchange.setCurrentIndex(-1);
@@ -81,7 +85,7 @@ void RemoveEntry(GridControl& grid) {
 }
 
 void PutDeletePictures(GridControl& grid, const QPixmap& deletePicture) {
-    grid.SetPictureName(deletePicture, QStringLiteral("Delete"));
+    grid.SetPictureName(deletePicture, QCoreApplication::translate("WatchList", "Delete"));
     for (int row = 1; row < grid.Rows(); ++row)
         setDeletePicture(grid, row, deletePicture);
 }

@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -96,9 +98,37 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(FileError, LoadListFile(fileName, 3, MaxRows));
     }
 
-    void aMissingFileOrADirectoryCannotBeLoaded() {
-        for (const char* name : {"missing.tvw", "."})
-            QVERIFY_THROWS_EXCEPTION(FileError, LoadListFile(dir_.filePath(name), 3, MaxRows));
+    // The system's own reason reaches the message, after the file's name.
+    void aFileThatCannotBeOpenedSaysWhy_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("saving");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("load a missing file")
+            << "missing.tvw" << false << QString::fromUtf8(std::strerror(ENOENT));
+        QTest::newRow("load a folder") << "." << false << "directory";
+        QTest::newRow("save under a file")
+            << "plain/list.tvw" << true << QString::fromUtf8(std::strerror(ENOTDIR));
+    }
+
+    void aFileThatCannotBeOpenedSaysWhy() {
+        QFETCH(QString, name);
+        QFETCH(bool, saving);
+        QFETCH(QString, reason);
+        QFile plain(dir_.filePath("plain"));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        const QString fileName = dir_.filePath(name);
+        try {
+            if (saving)
+                SaveListFile(fileName, {}, 3);
+            else
+                LoadListFile(fileName, 3, MaxRows);
+            QFAIL("the file was taken");
+        } catch (const FileError& error) {
+            const QString message = QString::fromUtf8(error.what());
+            QVERIFY2(message.contains(fileName + ": ") && message.contains(reason, Qt::CaseInsensitive),
+                     error.what());
+        }
     }
 
     void aDeviceThatTakesNothingFailsTheWrite() {
