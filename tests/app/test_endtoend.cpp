@@ -120,14 +120,15 @@ private slots:
             {"http_proxy", "http://127.0.0.1:9"},
             {"no_proxy", "localhost"},
         };
-        const Run run = startEmbedded(variables, {"add:ibm:NYSE Stock Exchanges (NYS)",
-                                                  "add:bhp:Australian Stock Exchange (ASX)", "update",
-                                                  "report", "tips", "close"});
+        const Run run = startEmbedded(
+            variables, {"add:ibm:NYSE Stock Exchanges (NYS)", "add:bhp:Australian Stock Exchange (ASX)",
+                        "add:ibm:NYSE Stock Exchanges (NYS)", "update", "report", "tips", "close"});
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.report.contains("row1=IBM picture"), qPrintable(run.report.join('|')));
         QVERIFY2(run.report.contains("row2=BHP.AX picture"), qPrintable(run.report.join('|')));
+        QVERIFY2(run.report.contains("row3=IBM picture"), qPrintable(run.report.join('|')));
         QVERIFY(run.report.contains("caption=Pellory - Provided by Tavrune Software"));
-        // Three refreshes asked for IBM and two for BHP.AX.
+        // IBM stands on two rows; four refreshes asked for it six times and for BHP.AX three times.
         QCOMPARE(upstream.requests("IBM"), 1);
         QCOMPARE(upstream.requests("BHP.AX"), 1);
     }
