@@ -2,6 +2,7 @@
 
 #include "quotes/QuoteHost.h"
 #include "quoteservice/EmbeddedQuoteService.h"
+#include "watchlist/IntervalSetting.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -11,9 +12,8 @@ QString ChosenQuoteSource() {
     const QString fromEnvironment = qEnvironmentVariable("PELLORY_QUOTE_SOURCE");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    const QString setting = QSettings(QStringLiteral("Tavrune Software Pellory"))
-                                .value(QStringLiteral("Settings/quoteSource"))
-                                .toString();
+    const QString setting =
+        QSettings(SettingsOrganization).value(QStringLiteral("Settings/quoteSource")).toString();
     return setting.isEmpty() ? QStringLiteral("live") : setting;
 }
 

@@ -7,7 +7,6 @@
 
 namespace {
 
-const QString Organization = QStringLiteral("Tavrune Software Pellory");
 const QString Key = QStringLiteral("Settings/minTillUpdate");
 
 // Earlier versions wrote the number in the locale's form, "2,5" where decimals take a comma.
@@ -19,7 +18,7 @@ QString withDecimalPoint(const QString& stored) {
 } // namespace
 
 QString ReadInterval() {
-    const QVariant value = QSettings(Organization).value(Key, QStringLiteral("0"));
+    const QVariant value = QSettings(SettingsOrganization).value(Key, QStringLiteral("0"));
     // A hand-edited value with an unquoted comma reads back as a list.
     if (value.metaType() == QMetaType::fromType<QStringList>())
         return withDecimalPoint(value.toStringList().join(u','));
@@ -27,7 +26,7 @@ QString ReadInterval() {
 }
 
 void WriteInterval(const QString& minutes) {
-    QSettings settings(Organization);
+    QSettings settings(SettingsOrganization);
     settings.setValue(Key, minutes);
     settings.sync();
     if (settings.status() != QSettings::NoError)

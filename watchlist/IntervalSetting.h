@@ -2,7 +2,11 @@
 
 #include <QString>
 
-// The refresh interval in minutes, as text, in the per-user settings of "Tavrune Software Pellory".
+// The per-user settings store is QSettings(SettingsOrganization), with no application name; its values sit in
+// the group "Settings".
+inline const QString SettingsOrganization = QStringLiteral("Tavrune Software Pellory");
+
+// The refresh interval in minutes, as text, in that store.
 
 // The stored text, or "0" when none is stored. A number stored with a decimal comma ("2,5") comes back with
 // a decimal point ("2.5").
