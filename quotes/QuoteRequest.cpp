@@ -1,5 +1,6 @@
 #include "QuoteRequest.h"
 
+#include "common/Logging.h"
 #include "downloader/clsDownloader.h"
 #include "quotes/QuoteCheck.h"
 
@@ -59,7 +60,9 @@ QString QuoteReplyDirectory() {
     return temp.isEmpty() ? QDir::tempPath() : temp;
 }
 
-QuoteResult GetQuote(const QString& symbol, QuoteAllowance allowance) {
+namespace {
+
+QuoteResult askForQuote(const QString& symbol, QuoteAllowance allowance) {
     QuoteResult result;
     if (const QString failure = EmbeddedQuoteServiceFailure(); !failure.isEmpty()) {
         result.reason = failure;
@@ -142,6 +145,15 @@ QuoteResult GetQuote(const QString& symbol, QuoteAllowance allowance) {
         result.fresh = true;
         result.record = ParseQuoteReply(reply);
     }
+    return result;
+}
+
+} // namespace
+
+QuoteResult GetQuote(const QString& symbol, QuoteAllowance allowance) {
+    QuoteResult result = askForQuote(symbol, allowance);
+    if (!result.fresh)
+        qCInfo(lcNet).nospace() << "no quote for " << symbol << ": " << result.reason;
     return result;
 }
 

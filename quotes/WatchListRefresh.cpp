@@ -6,6 +6,7 @@
 #include "common/NumberText.h"
 #include "core/Columns.h"
 #include "core/RefreshFigures.h"
+#include "core/WatchList.h"
 #include "quotes/ProgressBar.h"
 #include "quotes/QuoteRequest.h"
 #include "quotes/StaleQuote.h"
@@ -65,7 +66,7 @@ void writeQuote(GridControl& grid, int row, const QuoteRecord& quote, const Refr
 }
 
 bool rowHolds(const GridControl& grid, int row, const QString& code) {
-    return grid.HasEntry(row) && grid.TextMatrix(row, CodeColumn) == code;
+    return grid.HasEntry(row) && grid.List().Code(row - 1) == code;
 }
 
 void drawProgress(PictureBox& bar, qint16 percent, const QString& text) {
@@ -81,21 +82,20 @@ void RefreshWatchList(RefreshTarget target) {
     if (closed())
         return;
 
-    // Read once: rows added meanwhile wait for the next run. Row indexes are 16-bit.
-    int bound = 0;
-    guarded([&] { bound = std::min(target.grid->Rows() - 1, int(std::numeric_limits<qint16>::max())); });
+    // Read once: entries added meanwhile wait for the next run. Row indexes are 16-bit.
+    const int bound = std::min(target.grid->List().Count(), int(std::numeric_limits<qint16>::max()));
     qint16 progress = 0;
     // Once the service has shown itself dead, the rest of the run asks it briefly.
     QuoteAllowance allowance = QuoteAllowance::Full;
     int asked = 0;
     int failed = 0;
-    for (int row = 1; row <= bound; ++row) {
+    for (int entry = 0; entry < bound; ++entry) {
         if (closed())
             return;
-        // Past the end of a list that lost rows meanwhile there is nothing to ask.
-        if (!target.grid->HasEntry(row))
-            continue;
-        const QString code = target.grid->TextMatrix(row, CodeColumn);
+        // A list that lost entries meanwhile may end before the bound.
+        if (entry >= target.grid->List().Count())
+            break;
+        const QString code = target.grid->List().Code(entry);
         if (code.isEmpty())
             continue;
         const QuoteResult quote = GetQuote(code, allowance);
@@ -104,6 +104,7 @@ void RefreshWatchList(RefreshTarget target) {
         // The download let every window handler run: the window may be gone and rows may have moved.
         if (closed())
             return;
+        const int row = entry + 1;
         if (!rowHolds(*target.grid, row, code))
             continue;
         ++asked;

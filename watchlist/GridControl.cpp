@@ -3,7 +3,7 @@
 #include "common/Colours.h"
 #include "common/Errors.h"
 #include "common/Twips.h"
-#include "core/ListFile.h"
+#include "core/WatchList.h"
 #include "watchlist/GridDelegate.h"
 #include "watchlist/GridModel.h"
 
@@ -156,7 +156,7 @@ void GridControl::RemoveItem(int row) {
 
 QVariant GridControl::Cell(CellProperty property, int row, int column) const {
     checkCell(row, column);
-    const CellStyle* style = model_->cell(row, column).style.get();
+    const CellStyle* style = model_->styleAt(row, column);
     switch (property) {
     case CellValue:
         return model_->shownText(row, column);
@@ -199,7 +199,7 @@ void GridControl::SetCell(CellProperty property, int row, int column, const QVar
 
 QVariant GridControl::Value(int row, int column) const {
     checkCell(row, column);
-    return model_->cell(row, column).value;
+    return model_->value(row, column);
 }
 
 void GridControl::SetCellToolTip(int row, int column, const QString& text) {
@@ -210,7 +210,7 @@ void GridControl::SetCellToolTip(int row, int column, const QString& text) {
 
 QVariant GridControl::CellData(int row, int column) const {
     checkCell(row, column);
-    const CellStyle* style = model_->cell(row, column).style.get();
+    const CellStyle* style = model_->styleAt(row, column);
     return style ? style->data : QVariant();
 }
 
@@ -225,8 +225,7 @@ bool GridControl::HasEntry(int row) const {
 
 EntryQuote GridControl::Quote(int row) const {
     checkEntry(row);
-    const EntryQuote* quote = model_->quote(row);
-    return quote ? *quote : EntryQuote();
+    return model_->list().Quote(row - 1);
 }
 
 void GridControl::SetQuote(int row, const EntryQuote& quote) {
@@ -242,20 +241,18 @@ int GridControl::Row() const {
     return actedOn_.isValid() ? actedOn_.row() + 1 : -1;
 }
 
+const WatchList& GridControl::List() const {
+    return model_->list();
+}
+
 void GridControl::SaveGrid(const QString& fileName) const {
-    const GridRows& rows = model_->dataRows();
-    SaveListFile(fileName, int(rows.size()), Cols(),
-                 [&rows](int row, int column) -> const QVariant& { return rows[row].cells[column].value; });
+    model_->list().Save(fileName);
 }
 
 void GridControl::LoadGrid(const QString& fileName) {
-    GridRows rows;
-    LoadListFile(fileName, Cols(), MaxRows - 1, [&rows](ListRow& values) {
-        GridRow& row = rows.emplace_back(std::vector<GridCell>(values.size()), nullptr);
-        for (std::size_t column = 0; column < values.size(); ++column)
-            row.cells[column].value = std::move(values[column]);
-    });
-    model_->replaceRows(std::move(rows));
+    WatchList loaded(Cols());
+    loaded.Load(fileName, MaxRows - 1);
+    model_->replaceList(std::move(loaded));
 }
 
 void GridControl::keyPressEvent(QKeyEvent* event) {

@@ -9,10 +9,12 @@
 #include <memory>
 
 class GridModel;
+class WatchList;
 
-// The grid that shows the watch list. Rows count from 0 and row 0 is the header row; grid row r (r >= 1)
-// is view row r - 1. An operation on a row or column that does not exist throws InvalidIndexError; a value of
-// the wrong kind for a property throws ConversionError; a row past MaxRows throws OverflowError.
+// The grid that presents the watch list: the values and quotes are the list's, the pictures, colours and
+// tooltips the grid's own. Rows count from 0 and row 0 is the header row; grid row r (r >= 1) is entry r - 1
+// and view row r - 1. An operation on a row or column that does not exist throws InvalidIndexError; a value
+// of the wrong kind for a property throws ConversionError; a row past MaxRows throws OverflowError.
 class GridControl : public QTableView {
     Q_OBJECT
 public:
@@ -58,6 +60,9 @@ public:
     // Data of the program's own that stays with the cell as rows come and go. Not kept in the list file.
     QVariant CellData(int row, int column) const;
     void SetCellData(int row, int column, const QVariant& data);
+
+    // The list the grid presents: entry e is grid row e + 1.
+    const WatchList& List() const;
 
     // Whether row is an entry: a data row that is there. The header row is none.
     bool HasEntry(int row) const;

@@ -6,6 +6,7 @@
 
 #include <QBrush>
 #include <QStringList>
+#include <utility>
 
 namespace {
 
@@ -14,7 +15,7 @@ constexpr std::uint32_t StaleColour = 0x808080; // grey
 } // namespace
 
 int GridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(rows_.size());
+    return parent.isValid() ? 0 : list_.Count();
 }
 
 int GridModel::columnCount(const QModelIndex& parent) const {
@@ -24,28 +25,28 @@ int GridModel::columnCount(const QModelIndex& parent) const {
 QVariant GridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
-    const GridRow& row = rows_[index.row()];
     // Old figures show by their code drawn grey.
-    if (role == Qt::ForegroundRole && index.column() == CodeColumn && row.quote && row.quote->stale)
+    if (role == Qt::ForegroundRole && index.column() == CodeColumn && list_.Quote(index.row()).stale)
         return QBrush(ColourFromValue(StaleColour));
-    return cellData(row.cells[index.column()], index.column(), role);
+    return cellData(index.row() + 1, index.column(), role);
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= int(columns_.size()))
         return {};
-    return cellData(header_[section], section, role == Qt::DecorationRole ? int(PictureRole) : role);
+    return cellData(0, section, role == Qt::DecorationRole ? int(PictureRole) : role);
 }
 
-QVariant GridModel::cellData(const GridCell& cell, int column, int role) const {
-    const CellStyle* style = cell.style.get();
+QVariant GridModel::cellData(int row, int column, int role) const {
+    const QVariant& cellValue = value(row, column);
+    const CellStyle* style = styleAt(row, column);
     const bool hasPicture = style && !style->picture.isNull();
     switch (role) {
     case Qt::DisplayRole:
-        return cell.value.typeId() == QMetaType::Double ? columns_[column].format.Apply(cell.value.toDouble())
-                                                        : cell.value.toString();
+        return cellValue.typeId() == QMetaType::Double ? columns_[column].format.Apply(cellValue.toDouble())
+                                                       : cellValue.toString();
     case Qt::AccessibleTextRole: {
-        const QString shown = cellData(cell, column, Qt::DisplayRole).toString();
+        const QString shown = cellData(row, column, Qt::DisplayRole).toString();
         return shown.isEmpty() && hasPicture ? pictureName(style->picture) : shown;
     }
     case Qt::AccessibleDescriptionRole: {
@@ -58,7 +59,7 @@ QVariant GridModel::cellData(const GridCell& cell, int column, int role) const {
         return parts.join(u' ');
     }
     case Qt::TextAlignmentRole:
-        return int(TextAlignment(columns_[column].alignmentCode, cell.value.typeId() == QMetaType::Double));
+        return int(TextAlignment(columns_[column].alignmentCode, cellValue.typeId() == QMetaType::Double));
     case Qt::ForegroundRole:
         if (style && style->foreColor)
             return QBrush(ColourFromValue(*style->foreColor));
@@ -80,84 +81,95 @@ void GridModel::setColumnCount(int columns) {
     beginResetModel();
     columns_.resize(columns);
     header_.resize(columns);
-    for (auto& row : rows_)
-        row.cells.resize(columns);
+    headerStyles_.resize(columns);
+    list_.SetColumns(columns);
+    for (RowStyles& row : styles_) {
+        if (!row.empty())
+            row.resize(columns);
+    }
     endResetModel();
 }
 
 void GridModel::setColumnLayout(int column, int alignmentCode, const NumberFormat& format) {
     columns_[column] = {alignmentCode, format};
     emit headerDataChanged(Qt::Horizontal, column, column);
-    if (!rows_.empty())
-        emit dataChanged(index(0, column), index(int(rows_.size()) - 1, column));
+    if (list_.Count() > 0)
+        emit dataChanged(index(0, column), index(list_.Count() - 1, column));
 }
 
 void GridModel::setGridRows(int rows) {
     const int wanted = rows - 1;
-    const int current = int(rows_.size());
+    const int current = list_.Count();
     if (wanted < current) {
         beginRemoveRows({}, wanted, current - 1);
-        rows_.erase(rows_.begin() + wanted, rows_.end());
+        list_.Resize(wanted);
+        styles_.resize(wanted);
         endRemoveRows();
     } else if (wanted > current) {
         beginInsertRows({}, current, wanted - 1);
-        while (int(rows_.size()) < wanted)
-            rows_.push_back(emptyRow());
+        list_.Resize(wanted);
+        styles_.resize(wanted);
         endInsertRows();
     }
 }
 
 void GridModel::appendRow(const QString& text) {
-    GridRow row = emptyRow();
+    ListRow values(columns_.size());
     const auto pieces = QStringView(text).split(u'\t');
-    for (qsizetype i = 0; i < pieces.size() && i < qsizetype(row.cells.size()); ++i) {
+    for (qsizetype i = 0; i < pieces.size() && i < qsizetype(values.size()); ++i) {
         if (!pieces[i].isEmpty())
-            row.cells[i].value = pieces[i].toString();
+            values[i] = pieces[i].toString();
     }
-    const int at = int(rows_.size());
+    const int at = list_.Count();
     beginInsertRows({}, at, at);
-    rows_.push_back(std::move(row));
+    list_.Append(std::move(values));
+    styles_.emplace_back();
     endInsertRows();
 }
 
 void GridModel::removeGridRow(int row) {
     beginRemoveRows({}, row - 1, row - 1);
-    rows_.erase(rows_.begin() + (row - 1));
+    list_.Remove(row - 1);
+    styles_.erase(styles_.begin() + (row - 1));
     endRemoveRows();
 }
 
-void GridModel::replaceRows(GridRows&& rows) {
+void GridModel::replaceList(WatchList&& list) {
     beginResetModel();
-    rows_ = std::move(rows);
-    for (auto& row : rows_)
-        row.cells.resize(columns_.size());
+    list_ = std::move(list);
+    list_.SetColumns(int(columns_.size()));
+    styles_ = std::deque<RowStyles>(list_.Count());
     endResetModel();
 }
 
-const GridCell& GridModel::cell(int row, int column) const {
-    return row == 0 ? header_[column] : rows_[row - 1].cells[column];
-}
-
-GridCell& GridModel::cellAt(int row, int column) {
-    return row == 0 ? header_[column] : rows_[row - 1].cells[column];
-}
-
 void GridModel::setQuote(int row, const EntryQuote& quote) {
-    auto& kept = rows_[row - 1].quote;
-    if (!kept)
-        kept = std::make_unique<EntryQuote>();
-    *kept = quote;
+    list_.SetQuote(row - 1, quote);
     if (CodeColumn < int(columns_.size()))
         cellChanged(row, CodeColumn);
 }
 
+const QVariant& GridModel::value(int row, int column) const {
+    return row == 0 ? header_[column] : list_.Value(row - 1, column);
+}
+
 void GridModel::setValue(int row, int column, const QVariant& value) {
-    cellAt(row, column).value = value;
+    if (row == 0)
+        header_[column] = value;
+    else
+        list_.SetValue(row - 1, column, value);
     cellChanged(row, column);
 }
 
+const CellStyle* GridModel::styleAt(int row, int column) const {
+    const RowStyles& styles = stylesOf(row);
+    return column < int(styles.size()) ? styles[column].get() : nullptr;
+}
+
 CellStyle& GridModel::style(int row, int column) {
-    auto& style = cellAt(row, column).style;
+    RowStyles& styles = stylesOf(row);
+    if (styles.size() < columns_.size())
+        styles.resize(columns_.size());
+    auto& style = styles[column];
     if (!style)
         style = std::make_unique<CellStyle>();
     return *style;
@@ -177,15 +189,15 @@ void GridModel::cellChanged(int row, int column) {
 }
 
 QString GridModel::shownText(int row, int column) const {
-    return cellData(cell(row, column), column, Qt::DisplayRole).toString();
+    return cellData(row, column, Qt::DisplayRole).toString();
 }
 
 void GridModel::setPictureName(const QPixmap& picture, const QString& name) {
     if (picture.isNull())
         return;
     pictureNames_.insert(picture.cacheKey(), name);
-    if (!rows_.empty() && !columns_.empty())
-        emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, int(columns_.size()) - 1),
+    if (list_.Count() > 0 && !columns_.empty())
+        emit dataChanged(index(0, 0), index(list_.Count() - 1, int(columns_.size()) - 1),
                          {Qt::AccessibleTextRole, Qt::AccessibleDescriptionRole});
 }
 

@@ -1,14 +1,16 @@
 #pragma once
 
 #include "core/NumberFormat.h"
-#include "watchlist/GridCell.h"
+#include "core/WatchList.h"
+#include "watchlist/CellStyle.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
+#include <deque>
 #include <vector>
 
-// The rows of the grid. The header row (grid row 0) is the view's column header; data row r is model row r
-// - 1. Indexes here are grid indexes and are checked by GridControl before they arrive.
+// Presents the watch list to the view. The header row (grid row 0) is the view's column header; data row r is
+// entry r - 1 of the list. Indexes here are grid indexes and are checked by GridControl before they arrive.
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -20,19 +22,19 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    int gridRows() const { return int(rows_.size()) + 1; }
+    const WatchList& list() const { return list_; }
+    int gridRows() const { return list_.Count() + 1; }
     void setColumnCount(int columns);
     void setColumnLayout(int column, int alignmentCode, const NumberFormat& format);
     void setGridRows(int rows);
     void appendRow(const QString& text);
     void removeGridRow(int row);
-    void replaceRows(GridRows&& rows);
-    const GridRows& dataRows() const { return rows_; }
-    const EntryQuote* quote(int row) const { return rows_[row - 1].quote.get(); }
+    void replaceList(WatchList&& list);
     void setQuote(int row, const EntryQuote& quote);
 
-    const GridCell& cell(int row, int column) const;
+    const QVariant& value(int row, int column) const;
     void setValue(int row, int column, const QVariant& value);
+    const CellStyle* styleAt(int row, int column) const; // null while the cell has none
     CellStyle& style(int row, int column); // created on first use; call styleChanged after writing it
     void styleChanged(int row, int column);
 
@@ -41,17 +43,19 @@ public:
     QString pictureName(const QPixmap& picture) const;
 
 private:
-    GridCell& cellAt(int row, int column);
-    GridRow emptyRow() const { return {std::vector<GridCell>(columns_.size()), nullptr}; }
+    RowStyles& stylesOf(int row) { return row == 0 ? headerStyles_ : styles_[row - 1]; }
+    const RowStyles& stylesOf(int row) const { return row == 0 ? headerStyles_ : styles_[row - 1]; }
     void cellChanged(int row, int column);
-    QVariant cellData(const GridCell& cell, int column, int role) const;
+    QVariant cellData(int row, int column, int role) const;
 
     struct Column {
         int alignmentCode = 9;
         NumberFormat format;
     };
     std::vector<Column> columns_;
-    std::vector<GridCell> header_;
-    GridRows rows_;
+    ListRow header_;
+    RowStyles headerStyles_;
+    WatchList list_;
+    std::deque<RowStyles> styles_; // one for each entry of the list, in step with it
     QHash<qint64, QString> pictureNames_;
 };

@@ -6,7 +6,7 @@
 #include "app/modmain.h"
 #include "bench/startup/ChildProcess.h"
 #include "core/Columns.h"
-#include "core/ListFile.h"
+#include "core/WatchList.h"
 #include "watchlist/GridControl.h"
 #include "watchlist/IntervalSetting.h"
 #include "watchlist/WatchListGrid.h"
@@ -40,10 +40,13 @@ void line(const char* what, qint64 value, const char* unit) {
 }
 
 void writeList(const QString& file) {
-    ListRows rows;
-    for (int entry = 0; entry < Entries; ++entry)
-        rows.emplace_back(ColumnCount)[CodeColumn] = QStringLiteral("C%1.AX").arg(entry);
-    SaveListFile(file, rows, ColumnCount);
+    WatchList list(ColumnCount);
+    for (int entry = 0; entry < Entries; ++entry) {
+        ListRow values(ColumnCount);
+        values[CodeColumn] = QStringLiteral("C%1.AX").arg(entry);
+        list.Append(std::move(values));
+    }
+    list.Save(file);
 }
 
 QPixmap deletePicture() {
@@ -239,11 +242,16 @@ int main(int argc, char** argv) {
         return 1;
     qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     qputenv("PELLORY_QUOTE_HOST", "127.0.0.1:9");
-    QApplication app(argc, argv);
 
+    // The list is made with the core alone, before any application object exists.
     const QString file = dir.filePath(QStringLiteral("watchlist.tvw"));
     try {
         writeList(file);
+    } catch (const std::exception&) {
+        return 1;
+    }
+    QApplication app(argc, argv);
+    try {
         WriteInterval(IntervalMinutes);
     } catch (const std::exception&) {
         return 1;

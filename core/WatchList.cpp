@@ -1,0 +1,87 @@
+#include "WatchList.h"
+
+#include "common/NumberText.h"
+#include "core/Columns.h"
+
+#include <utility>
+
+void WatchList::SetColumns(int columns) {
+    columns_ = columns;
+    for (Entry& entry : entries_)
+        entry.values.resize(columns);
+}
+
+void WatchList::SetValue(int entry, int column, QVariant value) {
+    entries_[entry].values[column] = std::move(value);
+}
+
+QString WatchList::Code(int entry) const {
+    if (columns_ <= CodeColumn)
+        return {};
+    const QVariant& code = Value(entry, CodeColumn);
+    return code.typeId() == QMetaType::Double ? NumberToText(code.toDouble()) : code.toString();
+}
+
+const EntryQuote& WatchList::Quote(int entry) const {
+    static const EntryQuote neverQuoted;
+    const auto& quote = entries_[entry].quote;
+    return quote ? *quote : neverQuoted;
+}
+
+void WatchList::SetQuote(int entry, const EntryQuote& quote) {
+    auto& kept = entries_[entry].quote;
+    if (kept)
+        *kept = quote;
+    else
+        kept = std::make_unique<EntryQuote>(quote);
+}
+
+void WatchList::Append(ListRow values) {
+    entries_.push_back(entryFrom(std::move(values)));
+}
+
+void WatchList::Remove(int entry) {
+    entries_.erase(entries_.begin() + entry);
+}
+
+void WatchList::Resize(int count) {
+    if (count < Count()) {
+        entries_.erase(entries_.begin() + count, entries_.end());
+        return;
+    }
+    while (Count() < count)
+        entries_.push_back(entryFrom({}));
+}
+
+void WatchList::Write(QIODevice& device) const {
+    WriteList(device, Count(), columns_, valueAt());
+}
+
+void WatchList::Read(QIODevice& device, int maxEntries) {
+    std::deque<Entry> read;
+    ReadList(device, columns_, maxEntries, collectInto(read));
+    entries_ = std::move(read);
+}
+
+void WatchList::Save(const QString& fileName) const {
+    SaveListFile(fileName, Count(), columns_, valueAt());
+}
+
+void WatchList::Load(const QString& fileName, int maxEntries) {
+    std::deque<Entry> loaded;
+    LoadListFile(fileName, columns_, maxEntries, collectInto(loaded));
+    entries_ = std::move(loaded);
+}
+
+ListValueAt WatchList::valueAt() const {
+    return [this](int entry, int column) -> const QVariant& { return Value(entry, column); };
+}
+
+WatchList::Entry WatchList::entryFrom(ListRow values) const {
+    values.resize(columns_);
+    return {std::move(values), nullptr};
+}
+
+ListRowSink WatchList::collectInto(std::deque<Entry>& entries) const {
+    return [this, &entries](ListRow& values) { entries.push_back(entryFrom(std::move(values))); };
+}

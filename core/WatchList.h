@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/EntryQuote.h"
+#include "core/ListFile.h"
+
+#include <QString>
+#include <QVariant>
+#include <deque>
+#include <memory>
+
+class QIODevice;
+
+// The watch list: its entries in order, each holding one value per column (QString, double, or invalid when
+// empty; the code in CodeColumn) and what it knows of its quotes. Entries count from 0; an index or column
+// passed in must exist, which the grid that presents the list checks first.
+class WatchList {
+public:
+    explicit WatchList(int columns = 0) : columns_(columns) {}
+
+    int Count() const { return int(entries_.size()); }
+    int Columns() const { return columns_; }
+    void SetColumns(int columns); // every entry is widened with empty values or cut
+
+    const QVariant& Value(int entry, int column) const { return entries_[entry].values[column]; }
+    void SetValue(int entry, int column, QVariant value);
+    // The code as text; a number kept there reads as the grid shows it.
+    QString Code(int entry) const;
+
+    // The default for an entry never quoted.
+    const EntryQuote& Quote(int entry) const;
+    void SetQuote(int entry, const EntryQuote& quote);
+
+    void Append(ListRow values); // widened with empty values or cut to the columns
+    void Remove(int entry);      // the entries after it move up by one
+    void Resize(int count);      // cut at the end, or empty entries appended
+
+    // The list file's format; Write throws FileError with the device's reason, Read throws FileError for data
+    // it refuses and then leaves this list as it was.
+    void Write(QIODevice& device) const;
+    void Read(QIODevice& device, int maxEntries);
+    // Atomic: a failed save leaves any earlier file whole. All or nothing, as Read.
+    void Save(const QString& fileName) const;
+    void Load(const QString& fileName, int maxEntries);
+
+private:
+    struct Entry {
+        ListRow values;
+        std::unique_ptr<EntryQuote> quote; // most entries in a large list are never asked for
+    };
+    ListValueAt valueAt() const;
+    Entry entryFrom(ListRow values) const;
+    ListRowSink collectInto(std::deque<Entry>& entries) const;
+
+    int columns_;
+    std::deque<Entry> entries_;
+};
