@@ -3,6 +3,7 @@
 #include "common/Errors.h"
 
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSettings>
 
 namespace {
@@ -13,6 +14,14 @@ const QString Key = QStringLiteral("Settings/minTillUpdate");
 QString withDecimalPoint(const QString& stored) {
     static const QRegularExpression commaDecimal(QStringLiteral("^-?\\d+,\\d+(E[+-]\\d+)?$"));
     return commaDecimal.match(stored).hasMatch() ? QString(stored).replace(u',', u'.') : stored;
+}
+
+// The settings store says only that it failed; opening its file for a safe write the way it does says why.
+// The probe is never committed, so the file stays as it was.
+QString whyNotStored(const QString& fileName) {
+    QSaveFile probe(fileName);
+    return probe.open(QIODevice::WriteOnly) ? QStringLiteral("the settings file could not be written in full")
+                                            : probe.errorString();
 }
 
 } // namespace
@@ -30,5 +39,7 @@ void WriteInterval(const QString& minutes) {
     settings.setValue(Key, minutes);
     settings.sync();
     if (settings.status() != QSettings::NoError)
-        throw FileError("could not store the update interval");
+        throw FileError(QStringLiteral("could not store the update interval in %1: %2")
+                            .arg(settings.fileName(), whyNotStored(settings.fileName()))
+                            .toStdString());
 }

@@ -12,5 +12,5 @@ inline const QString SettingsOrganization = QStringLiteral("Tavrune Software Pel
 // a decimal point ("2.5").
 QString ReadInterval();
 
-// Stores the text at once; throws FileError when the settings store cannot be written.
+// Stores the text at once; throws FileError naming the settings file and why it could not be written.
 void WriteInterval(const QString& minutes);

@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTimer>
 
@@ -274,13 +275,16 @@ private slots:
     }
 
     // Settings that cannot be written, even by root: the settings file is a folder. Closing still saves the
-    // list, gives up on the interval without a word to the user, and the list log says why.
+    // list, gives up on the interval without a word to the user, and the list log says where and why.
     void anUnstorableIntervalIsNotedInTheListLog() {
         const QString settingsFile = QSettings(QStringLiteral("Tavrune Software Pellory")).fileName();
         QVERIFY(QFile::remove(settingsFile));
         QVERIFY(QDir().mkpath(settingsFile));
         QLoggingCategory::setFilterRules(QStringLiteral("pellory.list=true"));
-        QTest::ignoreMessage(QtInfoMsg, "unloading the window failed: could not store the update interval");
+        QTest::ignoreMessage(
+            QtInfoMsg, QRegularExpression(QStringLiteral("^unloading the window failed: could not store the "
+                                                         "update interval in %1: .+")
+                                              .arg(QRegularExpression::escape(settingsFile))));
         addEntry(QStringLiteral("abc"), 0);
         f_->window->close();
         QLoggingCategory::setFilterRules(QString());
