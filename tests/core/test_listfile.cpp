@@ -1,6 +1,7 @@
 #include "common/Errors.h"
 #include "core/ListFile.h"
 #include "tests/core/BadListFiles.h"
+#include "tests/core/RoundTripValues.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace {
 
@@ -42,19 +42,8 @@ private slots:
     void init() { QVERIFY(dir_.isValid()); }
 
     void valuesComeBackExactly() {
-        const ListRow values = {
-            QVariant(),
-            QStringLiteral("ABC.AX"),
-            0.1 + 0.2,
-            -1234567.891234567,
-            std::numeric_limits<double>::max(),
-            std::numeric_limits<double>::denorm_min(),
-            -0.0,
-            QString::fromUtf8("tab\there, line\nbreak, \xc3\xa9\xe2\x82\xac\xf0\x9f\x93\x88"),
-            QString(5000, u'x'),
-            std::numeric_limits<double>::infinity(),
-            std::nan(""),
-        };
+        ListRow values = RoundTripValues();
+        values.push_back(std::nan(""));
         const int columns = int(values.size());
         const ListRows loaded = read(written({ListRow(columns), values}, columns), columns);
         QCOMPARE(loaded.size(), 2u);

@@ -1,12 +1,12 @@
 #include "common/Errors.h"
 #include "tests/core/BadListFiles.h"
+#include "tests/core/RoundTripValues.h"
 #include "watchlist/GridControl.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -43,18 +43,7 @@ private slots:
     void init() { QVERIFY(dir_.isValid()); }
 
     void valuesComeBackExactly() {
-        const QList<QVariant> values = {
-            QVariant(),
-            QStringLiteral("ABC.AX"),
-            0.1 + 0.2,
-            -1234567.891234567,
-            std::numeric_limits<double>::max(),
-            std::numeric_limits<double>::denorm_min(),
-            -0.0,
-            QString::fromUtf8("tab\there, line\nbreak, \xc3\xa9\xe2\x82\xac\xf0\x9f\x93\x88"),
-            QString(5000, u'x'),
-            std::numeric_limits<double>::infinity(),
-        };
+        const ListRow values = RoundTripValues();
         GridControl saved;
         layOut(saved, int(values.size()));
         saved.SetRows(3);
