@@ -5,8 +5,8 @@
 #include <QString>
 #include <limits>
 
-// Values a list file must give back exactly, type and bits alike: shared by the tests of the file format and of
-// the grid that saves it. Column 6 holds -0.0, whose sign only std::signbit sees.
+// Values a list file must give back exactly, type and bits alike: shared by the tests of the file format and
+// of the grid that saves it. Column 6 holds -0.0, whose sign only std::signbit sees.
 inline ListRow RoundTripValues() {
     return {
         QVariant(),
