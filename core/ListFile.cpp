@@ -110,10 +110,6 @@ QString reasonOf(const QIODevice& device) {
                                           : device.errorString();
 }
 
-ListValueAt valuesOf(const ListRows& rows) {
-    return [&rows](int row, int column) -> const QVariant& { return rows[row][column]; };
-}
-
 } // namespace
 
 void WriteList(QIODevice& device, int rows, int columns, const ListValueAt& valueAt) {
@@ -127,10 +123,6 @@ void WriteList(QIODevice& device, int rows, int columns, const ListValueAt& valu
     }
     if (!writeAll(device, out))
         throw FileError(reasonOf(device).toStdString());
-}
-
-void WriteList(QIODevice& device, const ListRows& rows, int columns) {
-    WriteList(device, int(rows.size()), columns, valuesOf(rows));
 }
 
 void ReadList(QIODevice& device, int columns, int maxRows, const ListRowSink& take) {
@@ -153,16 +145,6 @@ void ReadList(QIODevice& device, int columns, int maxRows, const ListRowSink& ta
     }
     if (!in.atEnd())
         throw FileError("the grid file has data after its last row");
-}
-
-ListRows ReadList(QIODevice& device, int columns, int maxRows) {
-    ListRows rows;
-    ReadList(device, columns, maxRows, [&rows](ListRow& row) { rows.push_back(std::move(row)); });
-    return rows;
-}
-
-void SaveListFile(const QString& fileName, const ListRows& rows, int columns) {
-    SaveListFile(fileName, int(rows.size()), columns, valuesOf(rows));
 }
 
 void SaveListFile(const QString& fileName, int rows, int columns, const ListValueAt& valueAt) {
@@ -188,10 +170,4 @@ void LoadListFile(const QString& fileName, int columns, int maxRows, const ListR
     } catch (const FileError& error) {
         throw FileError(fileName.toStdString() + ": " + error.what());
     }
-}
-
-ListRows LoadListFile(const QString& fileName, int columns, int maxRows) {
-    ListRows rows;
-    LoadListFile(fileName, columns, maxRows, [&rows](ListRow& row) { rows.push_back(std::move(row)); });
-    return rows;
 }

@@ -10,23 +10,51 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <deque>
 
 namespace {
 
 constexpr int MaxRows = 32767;
 
+// The format's own tests keep rows in the plainest way.
+using ListRows = std::deque<ListRow>;
+
+ListValueAt valuesOf(const ListRows& rows) {
+    return [&rows](int row, int column) -> const QVariant& { return rows[row][column]; };
+}
+
+ListRowSink collectInto(ListRows& rows) {
+    return [&rows](ListRow& row) { rows.push_back(std::move(row)); };
+}
+
+void writeRows(QIODevice& device, const ListRows& rows, int columns) {
+    WriteList(device, int(rows.size()), columns, valuesOf(rows));
+}
+
+void saveRows(const QString& fileName, const ListRows& rows, int columns) {
+    SaveListFile(fileName, int(rows.size()), columns, valuesOf(rows));
+}
+
+ListRows loadRows(const QString& fileName, int columns, int maxRows) {
+    ListRows rows;
+    LoadListFile(fileName, columns, maxRows, collectInto(rows));
+    return rows;
+}
+
 QByteArray written(const ListRows& rows, int columns) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    WriteList(buffer, rows, columns);
+    writeRows(buffer, rows, columns);
     return bytes;
 }
 
 ListRows read(QByteArray bytes, int columns, int maxRows = MaxRows) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    return ReadList(buffer, columns, maxRows);
+    ListRows rows;
+    ReadList(buffer, columns, maxRows, collectInto(rows));
+    return rows;
 }
 
 QByteArray readAll(const QString& fileName) {
@@ -84,7 +112,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QCOMPARE(file.write(bytes), bytes.size());
         file.close();
-        QVERIFY_THROWS_EXCEPTION(FileError, LoadListFile(fileName, 3, MaxRows));
+        QVERIFY_THROWS_EXCEPTION(FileError, loadRows(fileName, 3, MaxRows));
     }
 
     // The system's own reason reaches the message, after the file's name.
@@ -109,9 +137,9 @@ private slots:
         const QString fileName = dir_.filePath(name);
         try {
             if (saving)
-                SaveListFile(fileName, {}, 3);
+                saveRows(fileName, {}, 3);
             else
-                LoadListFile(fileName, 3, MaxRows);
+                loadRows(fileName, 3, MaxRows);
             QFAIL("the file was taken");
         } catch (const FileError& error) {
             const QString message = QString::fromUtf8(error.what());
@@ -124,7 +152,7 @@ private slots:
         QByteArray bytes;
         QBuffer buffer(&bytes);
         QVERIFY(buffer.open(QIODevice::ReadOnly));
-        QVERIFY_THROWS_EXCEPTION(FileError, WriteList(buffer, {}, 3));
+        QVERIFY_THROWS_EXCEPTION(FileError, writeRows(buffer, {}, 3));
     }
 
     void aFileSaveWritesWhatADeviceGetsAndReplacesTheWholeFile() {
@@ -134,15 +162,15 @@ private slots:
         old.write(QByteArray(100000, 'z'));
         old.close();
         const ListRows rows = {{{}, QStringLiteral("IBM"), 1.5}};
-        SaveListFile(fileName, rows, 3);
+        saveRows(fileName, rows, 3);
         QCOMPARE(readAll(fileName), written(rows, 3));
-        QCOMPARE(LoadListFile(fileName, 3, MaxRows), rows);
+        QCOMPARE(loadRows(fileName, 3, MaxRows), rows);
     }
 
     void aFailedSaveNamesTheFileAndLeavesNone() {
         const QString fileName = dir_.filePath("no/such/folder/list.tvw");
         try {
-            SaveListFile(fileName, {}, 3);
+            saveRows(fileName, {}, 3);
             QFAIL("the save did not fail");
         } catch (const FileError& error) {
             QVERIFY2(QString::fromUtf8(error.what()).startsWith(fileName + ": "), error.what());

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!buffer.open(QIODevice::ReadOnly))
         return 0;
     try {
-        ReadList(buffer, 10, 32767);
+        ReadList(buffer, 10, 32767, [](ListRow&) {});
     } catch (const FileError&) {
     }
     return 0;
