@@ -210,8 +210,10 @@ void frmWatchList::showEvent(QShowEvent* event) {
     if (shownBefore_)
         return;
     shownBefore_ = true;
-    // Once the window is on screen, so the user sees the saved prices greyed while the new ones come.
-    QTimer::singleShot(0, this, &frmWatchList::refreshAtStart);
+    // Decided by the list and interval the program started with; it runs once the window is on screen, so
+    // the user sees the saved prices greyed while the new ones come.
+    if (wantsRefreshAtStart())
+        QTimer::singleShot(0, this, &frmWatchList::refreshAtStart);
 }
 
 void frmWatchList::closeEvent(QCloseEvent* event) {

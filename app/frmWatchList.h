@@ -87,6 +87,7 @@ private:
 
     void saveList();
     // With an interval set, the saved prices are replaced at once rather than after the first interval.
+    bool wantsRefreshAtStart() noexcept;
     void refreshAtStart() noexcept;
 
     const WatchListPlaces listPlaces_;

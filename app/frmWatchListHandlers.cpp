@@ -79,13 +79,15 @@ void frmWatchList::cmdUpdate_Click() noexcept {
                       [window] { return !window || window->unloaded_; }});
 }
 
-void frmWatchList::refreshAtStart() noexcept {
-    if (unloaded_)
-        return;
+bool frmWatchList::wantsRefreshAtStart() noexcept {
     bool wanted = false;
-    Guarded(lcRefresh(), "the refresh at start",
+    Guarded(lcRefresh(), "deciding on the refresh at start",
             [this, &wanted] { wanted = NumberFromText(txtTime->text()) > 0 && grdWatchList->Rows() > 1; });
-    if (wanted)
+    return wanted;
+}
+
+void frmWatchList::refreshAtStart() noexcept {
+    if (!unloaded_)
         cmdUpdate_Click();
 }
 
