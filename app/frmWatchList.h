@@ -52,6 +52,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     TabControl* ctlTab;
@@ -85,9 +86,13 @@ private:
     void Form_Unload() noexcept;
 
     void saveList();
+    // With an interval set, the saved prices are replaced at once rather than after the first interval.
+    bool wantsRefreshAtStart() noexcept;
+    void refreshAtStart() noexcept;
 
     const WatchListPlaces listPlaces_;
     bool unloaded_ = false;
+    bool shownBefore_ = false;
     // Counts the timer's minutes and runs the refresh; it connects itself to txtTime and tmrUpdate.
     UpdateScheduler* scheduler_;
 };

@@ -11,6 +11,7 @@
 #include "common/Logging.h"
 #include "common/NumberText.h"
 #include "quotes/QuoteRequest.h"
+#include "quotes/StaleQuote.h"
 #include "quotes/WatchListRefresh.h"
 #include "schedule/UpdateScheduler.h"
 #include "watchlist/GridControl.h"
@@ -31,7 +32,11 @@ void frmWatchList::Form_Load() noexcept {
                          imgAbout);
         ctlTab->SetSelected(ctlTab->TabIndex(QStringLiteral("1I")));
         Catalogue.Fill(*cmbExchange);
-        LoadWatchList(*grdWatchList, imgDelete->pixmap(), listPlaces_.file(), listPlaces_.other());
+        const QDateTime written =
+            LoadWatchList(*grdWatchList, imgDelete->pixmap(), listPlaces_.file(), listPlaces_.other());
+        // Saved prices may be days old: they show as old until a refresh replaces them.
+        if (written.isValid())
+            MarkSavedPricesStale(*grdWatchList, written);
         txtTime->setText(ReadInterval());
         scheduler_->Arm();
     });
@@ -72,6 +77,18 @@ void frmWatchList::cmdUpdate_Click() noexcept {
     const QPointer<frmWatchList> window(this);
     RefreshWatchList({grdWatchList, picBar, imgUp->pixmap(), imgDown->pixmap(),
                       [window] { return !window || window->unloaded_; }});
+}
+
+bool frmWatchList::wantsRefreshAtStart() noexcept {
+    bool wanted = false;
+    Guarded(lcRefresh(), "deciding on the refresh at start",
+            [this, &wanted] { wanted = NumberFromText(txtTime->text()) > 0 && grdWatchList->Rows() > 1; });
+    return wanted;
+}
+
+void frmWatchList::refreshAtStart() noexcept {
+    if (!unloaded_)
+        cmdUpdate_Click();
 }
 
 void frmWatchList::cmbGetQuote_Click() noexcept {

@@ -136,8 +136,11 @@ QuoteResult askForQuote(const QString& symbol, QuoteAllowance allowance) {
         // The downloader keeps the last chunk of a reply: a reason is read only from a body that fits in one.
         const QByteArray body = reply.toLatin1();
         if (body.size() == received) {
-            if (const QString said = ReasonInErrorReply(body); !said.isEmpty())
-                result.reason += QStringLiteral(": ") + said;
+            // The program's own service words its reasons for the user, plain sentence first; another
+            // host's reason is that host's, so the status it came with stays in front of it.
+            const QString said = ReasonInErrorReply(body);
+            if (!said.isEmpty())
+                result.reason = QuoteHostIsEmbedded() ? said : result.reason + QStringLiteral(": ") + said;
         }
     } else if (const std::optional<QString> why = WhyNotAQuote(symbol, reply)) {
         result.reason = *why;

@@ -21,7 +21,8 @@ struct RefreshTarget {
 // Fetches a quote for every row with a code and writes it into the row, advancing the bar row by row and
 // ending with "Update Complete" at 100. The hourglass shows meanwhile. A quote that is not whole and
 // well-formed leaves the row's prices as they were and greys its code, with the reason, until a good quote
-// comes; the bar's tooltip then counts the codes not updated. Once a request has timed out or been refused,
-// the run's later requests get a short allowance. Rows are addressed by index: a row that no longer holds
-// the code it was fetched for when the quote arrives is left alone.
+// comes; the bar's tooltip then counts the codes not updated. A figure the quote did not give is left an
+// empty cell, and without a change the row's arrow, colours and move are cleared. Once a request has timed
+// out or been refused, the run's later requests get a short allowance. Rows are addressed by index: a row
+// that no longer holds the code it was fetched for when the quote arrives is left alone.
 void RefreshWatchList(RefreshTarget target);

@@ -1,6 +1,7 @@
 #include "LiveSource.h"
 
 #include "quoteservice/ChartMapping.h"
+#include "quoteservice/PlainReasons.h"
 
 namespace {
 
@@ -43,18 +44,21 @@ SourceAnswer LiveSource::Fetch(const std::string& symbol) {
     switch (result.outcome) {
     case Outcome::Unreachable:
         status = 503;
-        reason = "cannot reach " + host_ + ": " + OneLine(result.error);
+        reason = ReasonLine(NoConnectionSentence(), "cannot reach " + host_ + ": " + OneLine(result.error));
         break;
     case Outcome::TimedOut:
         status = 504;
-        reason = host_ + " did not answer in time: " + OneLine(result.error);
+        reason =
+            ReasonLine(NoConnectionSentence(), host_ + " did not answer in time: " + OneLine(result.error));
         break;
     case Outcome::Aborted:
         status = 503;
         reason = "the quote service is stopping";
         break;
     default:
-        reason = "the request to " + host_ + " failed: " + OneLine(result.error);
+        reason = ReasonLine(IsCertificateFailure(result.error) ? CertificateRefusedSentence()
+                                                               : NoConnectionSentence(),
+                            "the request to " + host_ + " failed: " + OneLine(result.error));
         break;
     }
     if (result.outcome == Outcome::Unreachable || result.outcome == Outcome::TimedOut) {

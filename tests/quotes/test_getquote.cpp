@@ -179,7 +179,7 @@ private slots:
         QTest::newRow("without a line break") << QByteArray("busy") << "busy";
         QTest::newRow("UTF-8") << QByteArray("Kurs f\xc3\xbcr X fehlt\n")
                                << QString::fromUtf8("Kurs für X fehlt");
-        QTest::newRow("cut to 200") << QByteArray(300, 'a') << QString(200, u'a');
+        QTest::newRow("cut to 300") << QByteArray(400, 'a') << QString(300, u'a');
         QTest::newRow("web page") << QByteArray("<html><body>Not Found</body></html>") << QString();
         QTest::newRow("two lines") << QByteArray("first\r\nsecond\r\n") << QString();
         QTest::newRow("control character") << QByteArray("a\x1b[2Jb") << QString();

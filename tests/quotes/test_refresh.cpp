@@ -16,9 +16,10 @@
 
 namespace {
 
-// Reply lines: symbol, last, date, time, change, open, high, low, volume.
+// Reply lines: symbol, last, date, time, change, open, high, low, volume. Without a time of trade, so a fresh
+// row's code has nothing to say.
 QString quoteLine(const QString& symbol, const QString& last, const QString& change) {
-    return QString("\"%1\",%2,\"6/5/2006\",\"4:10pm\",%3,9.8,10.2,9.7,1000").arg(symbol, last, change);
+    return QString("\"%1\",%2,\"N/A\",\"N/A\",%3,9.8,10.2,9.7,1000").arg(symbol, last, change);
 }
 
 QPixmap arrow(Qt::GlobalColor colour) {
@@ -92,18 +93,20 @@ private:
 private slots:
     void initTestCase() {
         QVERIFY(temp_.isValid());
-        const QString replies =
-            QuoteServer::writeRepliesFile(temp_.path(), {
-                                                            {"UP", quoteLine("UP", "10", "+0.5")},
-                                                            {"DOWN", quoteLine("DOWN", "10", "-0.5")},
-                                                            {"FLAT", quoteLine("FLAT", "10", "+0.00")},
-                                                            {"SAME", quoteLine("SAME", "2.5", "2.5")},
-                                                            {"A B", quoteLine("A B", "1", "0")},
-                                                            {"A&B", quoteLine("A&B", "2", "0")},
-                                                            {"A#B", quoteLine("A#B", "3", "0")},
-                                                            {"A+B", quoteLine("A+B", "4", "0")},
-                                                            {"SHORT", "\"SHORT\",1,2"},
-                                                        });
+        const QString replies = QuoteServer::writeRepliesFile(
+            temp_.path(), {
+                              {"UP", quoteLine("UP", "10", "+0.5")},
+                              {"DOWN", quoteLine("DOWN", "10", "-0.5")},
+                              {"FLAT", quoteLine("FLAT", "10", "+0.00")},
+                              {"SAME", quoteLine("SAME", "2.5", "2.5")},
+                              {"A B", quoteLine("A B", "1", "0")},
+                              {"A&B", quoteLine("A&B", "2", "0")},
+                              {"A#B", quoteLine("A#B", "3", "0")},
+                              {"A+B", quoteLine("A+B", "4", "0")},
+                              {"SHORT", "\"SHORT\",1,2"},
+                              {"GAPS", "\"GAPS\",10,\"6/5/2006\",\"4:10pm\",N/A,"
+                                       "N/A,10.2, ,\"N/A\""},
+                          });
         server_ = std::make_unique<QuoteServer>(QStringList{"--replies", replies});
         QVERIFY(server_->isRunning());
         qputenv("TEMP", QFile::encodeName(temp_.path()));
@@ -190,6 +193,50 @@ private slots:
         QCOMPARE(grid_->Value(1, ChangeColumn).toDouble(), 0.0);
         QCOMPARE(grid_->TextMatrix(1, MoveColumn), "0 %");
         QCOMPARE(grid_->Value(1, LastColumn).toDouble(), 10.0);
+    }
+
+    // A figure the source did not give is an empty cell, never 0; without a change the old arrow and colours
+    // go too, as they would tell of a move. The row is fresh all the same, and its code says what is missing.
+    void figuresNotGivenAreEmptyCells() {
+        fillGrid({"GAPS"});
+        grid_->SetCell(GridControl::CellPicture, 1, ChangeColumn, down_);
+        grid_->SetCell(GridControl::CellForeColor, 1, ChangeColumn, uint(ColourValue::Red));
+        grid_->SetCell(GridControl::CellForeColor, 1, MoveColumn, uint(ColourValue::Red));
+        for (const int column : {ChangeColumn, MoveColumn, OpenColumn, LowColumn, VolumeColumn})
+            grid_->SetCell(GridControl::CellValue, 1, column, 1.0);
+        RefreshWatchList(target());
+        QVERIFY(!IsQuoteStale(*grid_, 1));
+        QCOMPARE(grid_->Value(1, LastColumn).toDouble(), 10.0);
+        QCOMPARE(grid_->Value(1, CloseColumn).toDouble(), 10.0);
+        QCOMPARE(grid_->Value(1, HighColumn).toDouble(), 10.2);
+        for (const int column : {ChangeColumn, MoveColumn, OpenColumn, LowColumn, VolumeColumn})
+            QVERIFY2(!grid_->Value(1, column).isValid(), qPrintable(QString::number(column)));
+        QCOMPARE(picture(1), QPixmap().cacheKey());
+        QCOMPARE(colour(1, ChangeColumn), uint(ColourValue::WindowText));
+        QCOMPARE(colour(1, MoveColumn), uint(ColourValue::WindowText));
+        QVERIFY(grid_->Quote(1).lastGood->ChangeMissing());
+        QCOMPARE(codeNote(1), "Last trade 4:10pm Mon 5 Jun 2006, exchange time.\n"
+                              "No change, open price, day's low or volume from the source.");
+    }
+
+    // What the code says comes in one order: why its prices are old, when they traded, what the source left
+    // out, and that the demo made them up.
+    void codeNoteOrder() {
+        EntryQuote quote;
+        QuoteRecord record;
+        record.Missing = QuoteRecord::OpenField;
+        quote.lastGood = record;
+        quote.quotedAt = QDateTime(QDate(2024, 3, 5), QTime(14, 2));
+        quote.lastTrade = QDateTime(QDate(2024, 3, 5), QTime(16, 0), Qt::UTC);
+        quote.stale = true;
+        QCOMPARE(CodeNote(quote, "No quote at 14:32: why. Prices from 14:02.", true, QDate(2024, 6, 1)),
+                 "No quote at 14:32: why. Prices from 14:02.\n"
+                 "Last trade 4:00pm Tue 5 Mar, exchange time.\n"
+                 "No open price from the source.\n"
+                 "demo price");
+        quote.stale = false;
+        QCOMPARE(CodeNote(quote, QString(), false, QDate(2025, 1, 2)),
+                 "Last trade 4:00pm Tue 5 Mar 2024, exchange time.\nNo open price from the source.");
     }
 
     void rowWithoutACodeIsSkipped() {

@@ -96,13 +96,17 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("unknown code")
             << "IBMX" << ChartFixture::Reply{404, "not-found.json"} << QByteArray("HTTP/1.1 404 Not Found")
-            << "no such code at the live source: IBMX";
+            << "Yahoo Finance does not know IBMX (it may be delisted, or its exchange is not served). "
+               "Details: "
+               "no such code at the live source: IBMX";
         QTest::newRow("throttled") << "IBM" << ChartFixture::Reply{429, "throttled.txt"}
                                    << QByteArray("HTTP/1.1 503 Service Unavailable")
-                                   << "127.0.0.1:%1 is throttling quote requests (HTTP 429); try again later";
-        QTest::newRow("cut short") << "IBM" << ChartFixture::Reply{200, "truncated.json"}
-                                   << QByteArray("HTTP/1.1 502 Bad Gateway")
-                                   << "127.0.0.1:%1 sent a reply for IBM that is not whole JSON";
+                                   << "Yahoo Finance is limiting requests; try again in a minute. Details: "
+                                      "127.0.0.1:%1 is throttling quote requests (HTTP 429); try again later";
+        QTest::newRow("cut short")
+            << "IBM" << ChartFixture::Reply{200, "truncated.json"} << QByteArray("HTTP/1.1 502 Bad Gateway")
+            << "Yahoo Finance sent no price for IBM. Details: 127.0.0.1:%1 sent a reply for "
+               "IBM that is not whole JSON";
     }
     void failuresAnswerWithTheirReason() {
         QFETCH(QString, code);
@@ -129,7 +133,8 @@ private slots:
         const auto first = Ask(service.Port(), "GET", "IBM");
         const auto second = Ask(service.Port(), "GET", "MSFT");
         QCOMPARE(first.statusLine, QByteArray("HTTP/1.1 503 Service Unavailable"));
-        QVERIFY2(first.body.startsWith("cannot reach 127.0.0.1:"), first.body.constData());
+        QVERIFY2(first.body.startsWith("No connection to Yahoo Finance. Details: cannot reach 127.0.0.1:"),
+                 first.body.constData());
         QCOMPARE(second.statusLine, first.statusLine);
         QCOMPARE(second.body, first.body);
     }
@@ -168,7 +173,9 @@ private slots:
         EmbeddedQuoteService service(Live(upstream.baseUrl(), tls_.filePath("ca.pem")));
         const auto get = Ask(service.Port(), "GET", "BHP.AX");
         QCOMPARE(get.statusLine, QByteArray("HTTP/1.1 502 Bad Gateway"));
-        QVERIFY2(get.body.startsWith("the request to 127.0.0.1:"), get.body.constData());
+        QVERIFY2(get.body.startsWith(
+                     "Yahoo Finance's certificate was refused. Details: the request to 127.0.0.1:"),
+                 get.body.constData());
         QVERIFY2(get.body.contains("certificate"), get.body.constData());
         QCOMPARE(upstream.requests("BHP.AX"), 0);
     }
