@@ -3,6 +3,7 @@
 #include <QFile>
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -21,20 +22,32 @@ ChartFixture::ChartFixture(const QString& certificate, const QString& key) {
                                                        key.toLocal8Bit().constData());
     else
         server_ = std::make_unique<httplib::Server>();
+    // A refresh asks up to 8 codes at once, and a test asks more than that to see the queue.
+    server_->new_task_queue = [] { return new httplib::ThreadPool(32); };
     server_->Get(R"(/chart/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
         const QString symbol = QString::fromStdString(request.matches[1]);
-        Reply reply{404, QStringLiteral("not-found.json"), false};
+        Reply reply{404, QStringLiteral("not-found.json"), false, {}};
         {
             std::lock_guard lock(mutex_);
             reply = replies_.value(symbol, reply);
             ++counts_[symbol];
+            clientPorts_.insert(request.remote_port);
+            mostAtOnce_ = std::max(mostAtOnce_, ++underWay_);
             acceptEncoding_ = QString::fromStdString(request.get_header_value("Accept-Encoding"));
         }
+        for (int waited = 0; waited < delayMs_ && !stopping_; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (reply.hang) {
             for (int i = 0; i < 600 && !stopping_; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
+        {
+            std::lock_guard lock(mutex_);
+            --underWay_;
+        }
         response.status = reply.status;
+        if (!reply.retryAfter.isEmpty())
+            response.set_header("Retry-After", reply.retryAfter.toStdString());
         // cpp-httplib compresses text and JSON, never an octet stream.
         const char* type = !compression_                  ? "application/octet-stream"
                            : reply.file.endsWith(".json") ? "application/json"
@@ -80,6 +93,31 @@ QString ChartFixture::baseUrl(const QString& host) const {
 int ChartFixture::requests(const QString& symbol) const {
     std::lock_guard lock(mutex_);
     return counts_.value(symbol);
+}
+
+int ChartFixture::allRequests() const {
+    std::lock_guard lock(mutex_);
+    int all = 0;
+    for (const int count : counts_)
+        all += count;
+    return all;
+}
+
+int ChartFixture::connections() const {
+    std::lock_guard lock(mutex_);
+    return int(clientPorts_.size());
+}
+
+int ChartFixture::mostAtOnce() const {
+    std::lock_guard lock(mutex_);
+    return mostAtOnce_;
+}
+
+void ChartFixture::resetCounts() {
+    std::lock_guard lock(mutex_);
+    counts_.clear();
+    clientPorts_.clear();
+    mostAtOnce_ = 0;
 }
 
 QString ChartFixture::lastAcceptEncoding() const {
