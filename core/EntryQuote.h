@@ -12,5 +12,5 @@ struct EntryQuote {
     QDateTime quotedAt;                  // when lastGood came
     bool stale = false;                  // the last ask brought no quote; the figures are older
     QString staleReason;                 // why, while stale
-    QDateTime lastTrade; // the quote line's time of last trade, in exchange time; invalid if none
+    QDateTime lastTrade = {}; // the quote line's time of last trade, in exchange time; invalid if none
 };
