@@ -26,6 +26,8 @@ ChartFixture::ChartFixture(const QString& certificate, const QString& key) {
     server_->new_task_queue = [] { return new httplib::ThreadPool(32); };
     // The real endpoint keeps a connection for many requests; the library would close it after 5.
     server_->set_keep_alive_max_count(1000);
+    // Headers and body go out in two writes; on a kept connection Nagle would hold the body for an ACK.
+    server_->set_tcp_nodelay(true);
     server_->Get(R"(/chart/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
         const QString symbol = QString::fromStdString(request.matches[1]);
         Reply reply{404, QStringLiteral("not-found.json"), false, {}};
