@@ -35,6 +35,7 @@ ChartFixture::ChartFixture(const QString& certificate, const QString& key) {
             std::lock_guard lock(mutex_);
             reply = replies_.value(symbol, reply);
             ++counts_[symbol];
+            ++handled_;
             clientPorts_.insert(request.remote_port);
             mostAtOnce_ = std::max(mostAtOnce_, ++underWay_);
             acceptEncoding_ = QString::fromStdString(request.get_header_value("Accept-Encoding"));
@@ -62,6 +63,7 @@ ChartFixture::ChartFixture(const QString& certificate, const QString& key) {
     server_->set_logger([this](const httplib::Request&, const httplib::Response& response) {
         std::lock_guard lock(mutex_);
         contentEncoding_ = QString::fromStdString(response.get_header_value("Content-Encoding"));
+        ++logged_;
     });
     if (!server_->is_valid())
         return;
@@ -130,6 +132,14 @@ QString ChartFixture::lastAcceptEncoding() const {
 }
 
 QString ChartFixture::lastContentEncoding() const {
+    for (int i = 0; i < 3000; ++i) {
+        {
+            std::lock_guard lock(mutex_);
+            if (logged_ >= handled_)
+                return contentEncoding_;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     std::lock_guard lock(mutex_);
     return contentEncoding_;
 }

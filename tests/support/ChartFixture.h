@@ -61,6 +61,9 @@ private:
     std::atomic<bool> compression_{true};
     std::atomic<int> delayMs_{0};
     int underWay_ = 0;
+    // Requests handled and logged: the logger runs after the reply went out, so a client may be ahead of it.
+    int handled_ = 0;
+    int logged_ = 0;
     int mostAtOnce_ = 0;
     QSet<int> clientPorts_;
     mutable std::mutex mutex_;
