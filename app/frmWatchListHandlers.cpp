@@ -76,7 +76,7 @@ void frmWatchList::cmdUpdate_Click() noexcept {
     // The refresh pumps messages: the window may be unloaded, or even deleted, before it returns.
     const QPointer<frmWatchList> window(this);
     RefreshWatchList({grdWatchList, picBar, imgUp->pixmap(), imgDown->pixmap(),
-                      [window] { return !window || window->unloaded_; }});
+                      [window] { return !window || window->unloaded_; }, EmbeddedQuotePrefetch()});
 }
 
 bool frmWatchList::wantsRefreshAtStart() noexcept {

@@ -94,8 +94,8 @@ QuoteResult askForQuote(const QString& symbol, QuoteAllowance allowance) {
             if (downloadError.isEmpty())
                 downloadError = text;
         });
-        // The embedded service is on this machine: a proxy from the environment must not see its requests.
-        downloader.setConnectType(QuoteHostIsEmbedded() ? 2 : 0);
+        // A service on this machine: a proxy from the environment must not see its requests.
+        downloader.setConnectType(QuoteHostBypassesProxy() ? 2 : 0);
         if (allowance == QuoteAllowance::Short) {
             downloader.setConnectTimeout(ShortConnectMs);
             downloader.setReceiveTimeout(ShortSilenceMs);

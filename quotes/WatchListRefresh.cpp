@@ -107,6 +107,13 @@ void RefreshWatchList(RefreshTarget target) {
 
     // Read once: entries added meanwhile wait for the next run. Row indexes are 16-bit.
     const int bound = std::min(target.grid->List().Count(), int(std::numeric_limits<qint16>::max()));
+    if (target.prefetch) {
+        QStringList codes;
+        for (int entry = 0; entry < bound; ++entry)
+            if (const QString code = target.grid->List().Code(entry); !code.isEmpty())
+                codes.append(code);
+        guarded([&] { target.prefetch(codes); });
+    }
     qint16 progress = 0;
     // Once the service has shown itself dead, the rest of the run asks it briefly.
     QuoteAllowance allowance = QuoteAllowance::Full;

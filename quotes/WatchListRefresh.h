@@ -1,6 +1,7 @@
 #pragma once
 
 #include "quotes/PictureBox.h"
+#include "quotes/QuoteHost.h"
 #include "watchlist/GridControl.h"
 
 #include <QPixmap>
@@ -16,6 +17,8 @@ struct RefreshTarget {
     QPixmap up;   // shown beside a rising change
     QPixmap down; // shown beside a falling change
     std::function<bool()> unloaded;
+    // Given, it is handed the list's codes before the first row is asked, so the service fetches ahead.
+    QuotePrefetch prefetch = {};
 };
 
 // Fetches a quote for every row with a code and writes it into the row, advancing the bar row by row and

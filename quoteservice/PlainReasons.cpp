@@ -16,6 +16,10 @@ std::string ThrottledSentence() {
     return "Yahoo Finance is limiting requests; try again in a minute.";
 }
 
+std::string NextTrySentence(std::string_view clock) {
+    return "Yahoo Finance is limiting requests; next try at " + std::string(clock) + ".";
+}
+
 std::string NoConnectionSentence() {
     return "No connection to Yahoo Finance.";
 }

@@ -11,6 +11,8 @@ std::string ReasonLine(std::string_view sentence, std::string_view details);
 
 std::string UnknownCodeSentence(std::string_view code);
 std::string ThrottledSentence();
+// clock: "HH:MM", local time, when the source is asked again.
+std::string NextTrySentence(std::string_view clock);
 std::string NoConnectionSentence();
 std::string CertificateRefusedSentence();
 std::string NoPriceSentence(std::string_view code);

@@ -135,7 +135,7 @@ private slots:
     }
 
     // What the live source could not quote reaches the user: the row stays stale and its code's tooltip
-    // carries the service's reason ({host}: the chart stand-in's).
+    // carries the service's reason ({host}: the chart stand-in's; {next}: the breaker's next try, HH:MM).
     void unquotedCodeShowsTheServicesReason_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<int>("status"); // of the chart stand-in; 0: the code is unknown to it
@@ -145,10 +145,10 @@ private slots:
             << "No quote yet: Yahoo Finance does not know IBMX (it may be delisted, "
                "or its exchange is not served). Details: no such code at the live "
                "source: IBMX.";
-        QTest::newRow("throttled upstream")
-            << "IBM" << 429
-            << "No quote yet: Yahoo Finance is limiting requests; try again in a minute. Details: {host} is "
-               "throttling quote requests (HTTP 429); try again later.";
+        QTest::newRow("throttled upstream") << "IBM" << 429
+                                            << "No quote yet: Yahoo Finance is limiting requests; next try "
+                                               "at {next}. Details: {host} answered "
+                                               "HTTP 429.";
     }
     void unquotedCodeShowsTheServicesReason() {
         QFETCH(QString, code);
@@ -163,9 +163,15 @@ private slots:
                           {"add:" + code + ":NYSE Stock Exchanges (NYS)", "report", "tips", "close"});
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.report.contains("row1=" + code + " picture"), qPrintable(run.report.join('|')));
-        note.replace("{host}", QUrl(upstream.baseUrl()).authority());
-        QCOMPARE(run.report.filter(QRegularExpression("^(tip|description)1=")),
-                 (QStringList{"tip1=" + note, "description1=" + note}));
+        const QString pattern =
+            QRegularExpression::escape(note.replace("{host}", QUrl(upstream.baseUrl()).authority()))
+                .replace("\\{next\\}", "\\d\\d:\\d\\d");
+        const QStringList notes = run.report.filter(QRegularExpression("^(tip|description)1="));
+        QCOMPARE(notes.size(), 2);
+        QVERIFY2(QRegularExpression("^tip1=" + pattern + "$").match(notes[0]).hasMatch(),
+                 qPrintable(notes[0]));
+        QVERIFY2(QRegularExpression("^description1=" + pattern + "$").match(notes[1]).hasMatch(),
+                 qPrintable(notes[1]));
         QCOMPARE(upstream.requests(code), 1);
     }
 

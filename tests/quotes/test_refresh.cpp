@@ -5,6 +5,8 @@
 #include "quotes/QuoteHost.h"
 #include "quotes/StaleQuote.h"
 #include "quotes/WatchListRefresh.h"
+#include "quoteservice/EmbeddedQuoteService.h"
+#include "tests/support/ChartFixture.h"
 #include "tests/support/QuoteServer.h"
 #include "watchlist/GridControl.h"
 
@@ -292,6 +294,47 @@ private slots:
                                               updating(33), updating(67), updating(100), Complete}));
         QCOMPARE(server_->stats().value("gets"), 6);
         QCOMPARE(grid_->Value(3, LastColumn).toDouble(), 2.5);
+    }
+
+    // With the program's own service the refresh hands it the list first, so the codes are fetched upstream
+    // in parallel; a refresh started inside it costs no second upstream request for any code.
+    void ownServiceFetchesTheListAheadOnce() {
+        ChartFixture upstream;
+        QVERIFY(upstream.isRunning());
+        upstream.setDelay(300);
+        const QStringList codes{"C1", "C2", "C3", "C4", "C5", "C6"};
+        for (const QString& code : codes)
+            upstream.set(code, {200, "us-equity.json"});
+        SourceSettings live;
+        live.name = "live";
+        live.chartUrl = upstream.baseUrl().toStdString();
+        EmbeddedQuoteService service(live);
+        qputenv("PELLORY_QUOTE_HOST", "");
+        UseEmbeddedQuoteService(QString("127.0.0.1:%1").arg(service.Port()), false,
+                                [prefetcher = service.Prefetcher()](const QStringList& list) {
+                                    std::vector<std::string> names;
+                                    for (const QString& code : list)
+                                        names.push_back(code.toStdString());
+                                    prefetcher(names);
+                                });
+        fillGrid(codes);
+        RefreshTarget run = target();
+        run.prefetch = EmbeddedQuotePrefetch();
+        QVERIFY(run.prefetch);
+        bool nested = false;
+        SetPumpHook([&] {
+            if (!nested) {
+                nested = true;
+                RefreshWatchList(run);
+            }
+            QCoreApplication::processEvents();
+        });
+        RefreshWatchList(run);
+        for (int row = 1; row <= codes.size(); ++row)
+            QVERIFY2(grid_->Value(row, LastColumn).toDouble() > 0, qPrintable(codeNote(row)));
+        for (const QString& code : codes)
+            QCOMPARE(upstream.requests(code), 1);
+        QVERIFY2(upstream.mostAtOnce() > 1, "the codes were fetched one after another");
     }
 
     // Rows are addressed by index: a quote that arrives for a row that has moved or gone is not written
