@@ -13,8 +13,10 @@ namespace {
 // As much of a skipped line as the user is shown.
 constexpr qsizetype ShownChars = 60;
 
+// The replacement character stands for bytes that were not UTF-8: whatever the code was, it is not that.
 bool allowedIn(QChar c) {
-    return !(c.isSpace() || c == u',' || c == u'"' || c == u'\'' || c.category() == QChar::Other_Control);
+    return !(c.isSpace() || c == u',' || c == u'"' || c == u'\'' || c.category() == QChar::Other_Control ||
+             c == QChar::ReplacementCharacter);
 }
 
 bool isBlank(const QStringList& fields) {

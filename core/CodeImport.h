@@ -8,8 +8,8 @@ class WatchList;
 
 // A code as the list keeps it: upper-cased, except that a suffix of the exchange table keeps the table's
 // spelling (abc.as gives ABC.As). Empty when the text is no code: 1 to MaxCodeLength characters, none of
-// them a blank, a comma, a quote or a control character. The text is taken trimmed; a leading apostrophe
-// that kept a spreadsheet from reading it as a formula is dropped.
+// them a blank, a comma, a quote (" or ') or a control character, nor text that was not UTF-8. The text is
+// taken trimmed; a leading apostrophe that kept a spreadsheet from reading it as a formula is dropped.
 constexpr int MaxCodeLength = 32;
 QString ImportedCode(const QString& text);
 

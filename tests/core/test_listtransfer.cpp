@@ -329,6 +329,10 @@ private slots:
                                        << "";
         QTest::newRow("a control character") << "a\x01"
                                              << "";
+        QTest::newRow("bytes that were not UTF-8")
+            << QString("caf") + QChar(QChar::ReplacementCharacter) << "";
+        QTest::newRow("a letter beyond ASCII")
+            << QString::fromUtf8("\xc3\xa9tain.pa") << QString::fromUtf8("\xc3\x89TAIN.PA");
     }
     void codesAreSpeltAsTheListKeepsThem() {
         QFETCH(QString, text);
