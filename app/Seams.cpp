@@ -1,6 +1,8 @@
 #include "Seams.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QUrl>
@@ -34,4 +36,27 @@ ShowMessage MessageBoxSeam(QWidget* owner) {
 
 OpenUrl BrowserSeam() {
     return [](const QString& address) { QDesktopServices::openUrl(QUrl(address)); };
+}
+
+ChooseFile FileDialogSeam(QWidget* owner) {
+    return [owner = QPointer<QWidget>(owner)](FileDialogKind kind, const QString& caption) {
+        QFileDialog dialog(owner, caption);
+        dialog.setWindowModality(Qt::ApplicationModal);
+        const QString csv = QCoreApplication::translate("Seams", "CSV files (*.csv)");
+        const QString all = QCoreApplication::translate("Seams", "All files (*)");
+        if (kind == FileDialogKind::Save) {
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setFileMode(QFileDialog::AnyFile);
+            dialog.setDefaultSuffix(QStringLiteral("csv"));
+            dialog.setNameFilters({csv, all});
+        } else {
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setFileMode(QFileDialog::ExistingFile);
+            dialog.setNameFilters(
+                {QCoreApplication::translate("Seams", "CSV and text files (*.csv *.txt)"), csv, all});
+        }
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().constFirst();
+    };
 }

@@ -64,7 +64,8 @@ QLabel* HiddenImage(QWidget* parent, const char* name, const QString& accessible
 frmWatchList::frmWatchList(const WatchListPlaces& listPlaces)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      MsgBox(MessageBoxSeam(this)), OpenPage(BrowserSeam()), listPlaces_(listPlaces) {
+      MsgBox(MessageBoxSeam(this)), OpenPage(BrowserSeam()), PickFile(FileDialogSeam(this)),
+      listPlaces_(listPlaces) {
     setObjectName(QStringLiteral("frmWatchList"));
     setWindowTitle(tr("Pellory - Provided by Tavrune Software"));
     setWindowIcon(ApplicationIcon());
@@ -105,8 +106,10 @@ void frmWatchList::createTabStrip() {
 }
 
 void frmWatchList::createQuickFrame() {
+    // 10335 wide, not the 10290 first drawn, so the frame no longer cuts off the grid's right edge (10335)
+    // and the Close button's (10305).
     fraQuick = Place(new FrameControl(tr("Enter code to add to watchlist"), this), "fraQuick",
-                     RectFromTwips(180, 600, 10290, 6870));
+                     RectFromTwips(180, 600, 10335, 6870));
     // The frame lies on the white tab page; its opaque controls match that page.
     QPalette white = fraQuick->palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -196,6 +199,8 @@ void frmWatchList::connectHandlers() {
     // Enter in the one-line form presses its button.
     connect(txtCode, &QLineEdit::returnPressed, cmbGetQuote, &QPushButton::click);
     connect(grdWatchList, &GridControl::Click, this, &frmWatchList::grdWatchList_Click);
+    connect(grdWatchList, &GridControl::customContextMenuRequested, this,
+            &frmWatchList::grdWatchList_ContextMenu);
     connect(lblAbout, &ClickLabel::Click, this, &frmWatchList::lblAbout_Click);
     connect(lblCodeLookup, &ClickLabel::Click, this, &frmWatchList::lblCodeLookup_Click);
     connect(lblWeb, &ClickLabel::Click, this, &frmWatchList::lblWeb_Click);

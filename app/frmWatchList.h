@@ -14,6 +14,7 @@ class GridControl;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class PictureBox;
 class QTimer;
@@ -30,9 +31,11 @@ public:
     explicit frmWatchList(const WatchListPlaces& listPlaces);
     ~frmWatchList() override;
 
-    // How the window shows a message and opens a web page; replaceable so nothing blocks or starts a browser.
+    // How the window shows a message, opens a web page and asks for a file; replaceable so nothing blocks or
+    // starts a browser.
     ShowMessage MsgBox;
     OpenUrl OpenPage;
+    ChooseFile PickFile;
 
     ExchangeCatalogue Catalogue;
 
@@ -45,6 +48,10 @@ public slots:
     void lblCodeLookup_Click() noexcept;
     void lblWeb_Click() noexcept;
     void imgAbout_Click() noexcept;
+    void grdWatchList_ContextMenu(const QPoint& at) noexcept;
+    void mnuSort_Click(int column) noexcept;
+    void mnuExport_Click() noexcept;
+    void mnuImport_Click() noexcept;
 
 signals:
     // The unload handler has run; the window is hidden and takes no further part.
@@ -89,6 +96,8 @@ private:
     // With an interval set, the saved prices are replaced at once rather than after the first interval.
     bool wantsRefreshAtStart() noexcept;
     void refreshAtStart() noexcept;
+    // The grid's context menu, its entries in their order; the caller shows it.
+    void fillGridMenu(QMenu& menu);
 
     const WatchListPlaces listPlaces_;
     bool unloaded_ = false;

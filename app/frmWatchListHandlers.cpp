@@ -10,17 +10,20 @@
 #include "common/Guarded.h"
 #include "common/Logging.h"
 #include "common/NumberText.h"
+#include "core/Columns.h"
 #include "quotes/QuoteRequest.h"
 #include "quotes/StaleQuote.h"
 #include "quotes/WatchListRefresh.h"
 #include "schedule/UpdateScheduler.h"
 #include "watchlist/GridControl.h"
 #include "watchlist/IntervalSetting.h"
+#include "watchlist/ListTransfer.h"
 #include "watchlist/WatchListGrid.h"
 #include "watchlist/WatchListStore.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 
 // Each handler ends quietly at its first failing step, keeping what the steps before it did, and notes why.
@@ -75,6 +78,8 @@ void frmWatchList::cmdExit_Click() noexcept {
 void frmWatchList::cmdUpdate_Click() noexcept {
     // The refresh pumps messages: the window may be unloaded, or even deleted, before it returns.
     const QPointer<frmWatchList> window(this);
+    // Rows keep their places while it runs: the headings do not sort.
+    const GridControl::RefreshHold hold(grdWatchList);
     RefreshWatchList({grdWatchList, picBar, imgUp->pixmap(), imgDown->pixmap(),
                       [window] { return !window || window->unloaded_; }, EmbeddedQuotePrefetch()});
 }
@@ -114,4 +119,74 @@ void frmWatchList::lblWeb_Click() noexcept {
 
 void frmWatchList::imgAbout_Click() noexcept {
     OpenPage(MakerHomePage());
+}
+
+void frmWatchList::fillGridMenu(QMenu& menu) {
+    const QModelIndex current = grdWatchList->currentIndex();
+    if (current.isValid() && current.column() != DeleteColumn) {
+        const int column = current.column();
+        QAction* sort = menu.addAction(tr("Sort by %1").arg(grdWatchList->TextMatrix(0, column)), this,
+                                       [this, column] { mnuSort_Click(column); });
+        sort->setObjectName(QStringLiteral("mnuSort"));
+        sort->setEnabled(grdWatchList->CanSort());
+    }
+    menu.addAction(tr("Export List…"), this, &frmWatchList::mnuExport_Click)
+        ->setObjectName(QStringLiteral("mnuExport"));
+    menu.addAction(tr("Import Codes…"), this, &frmWatchList::mnuImport_Click)
+        ->setObjectName(QStringLiteral("mnuImport"));
+}
+
+void frmWatchList::grdWatchList_ContextMenu(const QPoint& at) noexcept {
+    Guarded(lcList(), "opening the grid's menu", [&] {
+        auto* menu = new QMenu(this);
+        menu->setObjectName(QStringLiteral("mnuGrid"));
+        menu->setAccessibleName(tr("Watch list menu"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        fillGridMenu(*menu);
+        if (!menu->actions().isEmpty())
+            menu->setActiveAction(menu->actions().constFirst());
+        menu->popup(grdWatchList->viewport()->mapToGlobal(at));
+    });
+}
+
+void frmWatchList::mnuSort_Click(int column) noexcept {
+    grdWatchList->SortByColumn(column);
+}
+
+void frmWatchList::mnuExport_Click() noexcept {
+    const QPointer<frmWatchList> window(this);
+    const QString fileName = PickFile(FileDialogKind::Save, tr("Export List"));
+    if (!window || unloaded_ || fileName.isEmpty())
+        return;
+    Guarded(lcList(), "exporting the list", [&] {
+        try {
+            ExportWatchList(*grdWatchList, fileName);
+        } catch (const FileError& failure) {
+            MsgBox(tr("The list could not be exported (%1).").arg(QString::fromStdString(failure.what())),
+                   MessageIcon::Warning);
+        }
+    });
+}
+
+void frmWatchList::mnuImport_Click() noexcept {
+    const QPointer<frmWatchList> window(this);
+    const QString fileName = PickFile(FileDialogKind::Open, tr("Import Codes"));
+    if (!window || unloaded_ || fileName.isEmpty())
+        return;
+    Guarded(lcList(), "importing codes", [&] {
+        CodeImport import;
+        try {
+            import = ImportCodes(*grdWatchList, fileName, imgDelete->pixmap());
+        } catch (const FileError& failure) {
+            MsgBox(tr("The codes could not be imported (%1).").arg(QString::fromStdString(failure.what())),
+                   MessageIcon::Warning);
+            return;
+        }
+        if (!import.codes.isEmpty())
+            cmdUpdate_Click();
+        // The refresh pumps messages: the window may have gone meanwhile.
+        if (!window || unloaded_)
+            return;
+        MsgBox(ImportMessage(import), MessageIcon::Information);
+    });
 }

@@ -9,3 +9,8 @@ using ShowMessage = std::function<void(const QString& text, MessageIcon icon)>;
 
 // The window opens web pages through this, so a test can observe them without starting a browser.
 using OpenUrl = std::function<void(const QString& address)>;
+
+// The window asks for a file to write or to read through this, so a test can answer without a modal dialog.
+// An empty name means the user cancelled.
+enum class FileDialogKind { Save, Open };
+using ChooseFile = std::function<QString(FileDialogKind kind, const QString& caption)>;

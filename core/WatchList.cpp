@@ -1,5 +1,6 @@
 #include "WatchList.h"
 
+#include "common/Errors.h"
 #include "common/NumberText.h"
 #include "core/Columns.h"
 
@@ -51,6 +52,21 @@ void WatchList::Resize(int count) {
     }
     while (Count() < count)
         entries_.push_back(entryFrom({}));
+}
+
+void WatchList::Reorder(const std::vector<int>& order) {
+    if (int(order.size()) != Count())
+        throw InvalidIndexError("an order must name every entry once");
+    std::vector<bool> placed(order.size(), false);
+    for (const int entry : order) {
+        if (entry < 0 || entry >= Count() || placed[entry])
+            throw InvalidIndexError("an order must name every entry once");
+        placed[entry] = true;
+    }
+    std::deque<Entry> reordered;
+    for (const int entry : order)
+        reordered.push_back(std::move(entries_[entry]));
+    entries_ = std::move(reordered);
 }
 
 void WatchList::Write(QIODevice& device) const {

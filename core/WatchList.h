@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <deque>
 #include <memory>
+#include <vector>
 
 class QIODevice;
 
@@ -33,6 +34,9 @@ public:
     void Append(ListRow values); // widened with empty values or cut to the columns
     void Remove(int entry);      // the entries after it move up by one
     void Resize(int count);      // cut at the end, or empty entries appended
+    // Puts the entries in a new order, each with its values and quotes: order[i] is the entry that goes to
+    // place i. An order that is not a rearrangement of all the entries throws InvalidIndexError.
+    void Reorder(const std::vector<int>& order);
 
     // The list file's format; Write throws FileError with the device's reason, Read throws FileError for data
     // it refuses and then leaves this list as it was.

@@ -3,6 +3,7 @@
 #include "common/Colours.h"
 #include "common/Errors.h"
 #include "common/Twips.h"
+#include "core/Columns.h"
 #include "core/WatchList.h"
 #include "watchlist/GridDelegate.h"
 #include "watchlist/GridModel.h"
@@ -95,6 +96,14 @@ GridControl::GridControl(QWidget* parent) : QTableView(parent), model_(std::make
     // Tab leaves the grid, so keyboard users are not trapped in it.
     setTabKeyNavigation(false);
     connect(this, &QAbstractItemView::clicked, this, &GridControl::actOn);
+    horizontalHeader()->setSectionsClickable(true);
+    // The header flips its own arrow on a click; the model's mark is the one that counts, and is put back.
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        SortByColumn(column);
+        showSortMark();
+    });
+    connect(model_.get(), &GridModel::sortMarkChanged, this, &GridControl::showSortMark);
+    setContextMenuPolicy(Qt::CustomContextMenu);
     fitRowHeight();
 }
 
@@ -255,7 +264,55 @@ void GridControl::LoadGrid(const QString& fileName) {
     model_->replaceList(std::move(loaded));
 }
 
+void GridControl::SortByColumn(int column) {
+    if (!CanSort() || column == DeleteColumn || column < 0 || column >= Cols())
+        return;
+    const bool again = model_->sortColumn() == column && !model_->sortDescending();
+    model_->sortBy(column, again);
+}
+
+int GridControl::SortColumn() const {
+    return model_->sortColumn();
+}
+
+bool GridControl::SortDescending() const {
+    return model_->sortDescending();
+}
+
+GridControl::RefreshHold::RefreshHold(GridControl* grid) : grid_(grid) {
+    if (grid_)
+        ++grid_->refreshes_;
+}
+
+GridControl::RefreshHold::~RefreshHold() {
+    if (grid_)
+        --grid_->refreshes_;
+}
+
+void GridControl::showSortMark() {
+    QHeaderView& header = *horizontalHeader();
+    const int column = model_->sortColumn();
+    header.setSortIndicatorShown(column >= 0);
+    if (column >= 0)
+        header.setSortIndicator(column, model_->sortDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+// The keyboard's way to the context menu, where the platform does not turn the key into a menu request
+// itself; the menu opens on the current cell.
+void GridControl::askForMenu() {
+    const QModelIndex current = currentIndex();
+    const QPoint at = current.isValid() ? visualRect(current).center() : QPoint(1, 1);
+    emit customContextMenuRequested(at);
+}
+
 void GridControl::keyPressEvent(QKeyEvent* event) {
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+        (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+        askForMenu();
+        event->accept();
+        return;
+    }
     // Delete acts on the row as a click on its delete picture does, from whichever cell has the focus.
     const bool plainKey = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     if (event->key() == Qt::Key_Delete && plainKey && currentIndex().isValid()) {

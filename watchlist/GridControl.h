@@ -3,6 +3,7 @@
 #include "core/EntryQuote.h"
 
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
 #include <QTableView>
 #include <QVariant>
@@ -14,7 +15,9 @@ class WatchList;
 // The grid that presents the watch list: the values and quotes are the list's, the pictures, colours and
 // tooltips the grid's own. Rows count from 0 and row 0 is the header row; grid row r (r >= 1) is entry r - 1
 // and view row r - 1. An operation on a row or column that does not exist throws InvalidIndexError; a value
-// of the wrong kind for a property throws ConversionError; a row past MaxRows throws OverflowError.
+// of the wrong kind for a property throws ConversionError; a row past MaxRows throws OverflowError. The right
+// mouse button, the Menu key and Shift+F10 ask for a context menu through customContextMenuRequested, with a
+// point in the viewport's coordinates (for the keyboard, the current cell's centre).
 class GridControl : public QTableView {
     Q_OBJECT
 public:
@@ -79,6 +82,28 @@ public:
     void SaveGrid(const QString& fileName) const; // atomic; throws FileError
     void LoadGrid(const QString& fileName);       // all or nothing; throws FileError
 
+    // What a click on a column's heading does: orders the list by that column, ascending first and
+    // descending when it is clicked again while its order holds (see GridModel::sortBy). The picture
+    // column's heading, a column that does not exist, and any heading while a refresh runs do nothing.
+    void SortByColumn(int column);
+    int SortColumn() const; // the column whose order holds, -1 when none
+    bool SortDescending() const;
+    // Whether a heading would sort now: no refresh runs.
+    bool CanSort() const { return refreshes_ == 0; }
+
+    // Held by each refresh for its life: a refresh addresses rows by index, so while one runs the rows keep
+    // their places. Harmless when the grid goes first.
+    class RefreshHold {
+    public:
+        explicit RefreshHold(GridControl* grid);
+        ~RefreshHold();
+        RefreshHold(const RefreshHold&) = delete;
+        RefreshHold& operator=(const RefreshHold&) = delete;
+
+    private:
+        QPointer<GridControl> grid_;
+    };
+
 signals:
     void Click(); // the user clicked a cell; Row() and Col() tell which
 
@@ -90,6 +115,8 @@ protected:
 
 private:
     void checkCell(int row, int column) const;
+    void showSortMark();
+    void askForMenu();
     void checkEntry(int row) const;
     void actOn(const QModelIndex& index);
     void fitRowHeight();
@@ -99,4 +126,5 @@ private:
     QPersistentModelIndex actedOn_;
     // Between the second press of a double-click and its release.
     bool secondClickHeld_ = false;
+    int refreshes_ = 0;
 };

@@ -2,9 +2,11 @@
 
 #include "common/Colours.h"
 #include "core/Columns.h"
+#include "core/ListSort.h"
 #include "watchlist/AlignmentCode.h"
 
 #include <QBrush>
+#include <QCoreApplication>
 #include <QStringList>
 #include <utility>
 
@@ -34,7 +36,15 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= int(columns_.size()))
         return {};
-    return cellData(0, section, role == Qt::DecorationRole ? int(PictureRole) : role);
+    const QVariant shown = cellData(0, section, role == Qt::DecorationRole ? int(PictureRole) : role);
+    // What the arrow on the heading shows the eye, a screen reader says.
+    if (role == Qt::AccessibleDescriptionRole && section == sortColumn_) {
+        const QString mark = sortDescending_ ? QCoreApplication::translate("WatchList", "sorted descending")
+                                             : QCoreApplication::translate("WatchList", "sorted ascending");
+        const QString other = shown.toString();
+        return other.isEmpty() ? mark : other + u' ' + mark;
+    }
+    return shown;
 }
 
 QVariant GridModel::cellData(int row, int column, int role) const {
@@ -100,6 +110,8 @@ void GridModel::setColumnLayout(int column, int alignmentCode, const NumberForma
 void GridModel::setGridRows(int rows) {
     const int wanted = rows - 1;
     const int current = list_.Count();
+    if (wanted > current)
+        clearSortMark();
     if (wanted < current) {
         beginRemoveRows({}, wanted, current - 1);
         list_.Resize(wanted);
@@ -121,6 +133,7 @@ void GridModel::appendRow(const QString& text) {
             values[i] = pieces[i].toString();
     }
     const int at = list_.Count();
+    clearSortMark();
     beginInsertRows({}, at, at);
     list_.Append(std::move(values));
     styles_.emplace_back();
@@ -135,6 +148,7 @@ void GridModel::removeGridRow(int row) {
 }
 
 void GridModel::replaceList(WatchList&& list) {
+    clearSortMark();
     beginResetModel();
     list_ = std::move(list);
     list_.SetColumns(int(columns_.size()));
@@ -153,11 +167,51 @@ const QVariant& GridModel::value(int row, int column) const {
 }
 
 void GridModel::setValue(int row, int column, const QVariant& value) {
-    if (row == 0)
+    if (row == 0) {
         header_[column] = value;
-    else
+    } else {
+        if (column == sortColumn_ && list_.Value(row - 1, column) != value)
+            clearSortMark();
         list_.SetValue(row - 1, column, value);
+    }
     cellChanged(row, column);
+}
+
+void GridModel::sortBy(int column, bool descending) {
+    const std::vector<int> order = SortedOrder(list_, column, descending);
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // Whatever follows a row (the cell last acted on, the current cell) follows its entry to its new place.
+    std::vector<int> placeOf(order.size());
+    for (std::size_t place = 0; place < order.size(); ++place)
+        placeOf[order[place]] = int(place);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& index : before)
+        after << (index.isValid() ? this->index(placeOf[index.row()], index.column()) : QModelIndex());
+    changePersistentIndexList(before, after);
+
+    list_.Reorder(order);
+    std::deque<RowStyles> styles;
+    for (const int entry : order)
+        styles.push_back(std::move(styles_[entry]));
+    styles_ = std::move(styles);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+
+    const int previous = std::exchange(sortColumn_, column);
+    sortDescending_ = descending;
+    if (previous >= 0 && previous != column)
+        emit headerDataChanged(Qt::Horizontal, previous, previous);
+    emit headerDataChanged(Qt::Horizontal, column, column);
+    emit sortMarkChanged();
+}
+
+void GridModel::clearSortMark() {
+    if (sortColumn_ < 0)
+        return;
+    const int previous = std::exchange(sortColumn_, -1);
+    emit headerDataChanged(Qt::Horizontal, previous, previous);
+    emit sortMarkChanged();
 }
 
 const CellStyle* GridModel::styleAt(int row, int column) const {

@@ -32,6 +32,13 @@ public:
     void replaceList(WatchList&& list);
     void setQuote(int row, const EntryQuote& quote);
 
+    // Orders the entries by a column, once: the order becomes the list's own, and every entry takes its
+    // cells' styles along. The column stays marked as sorted until a change may have broken the order: an
+    // entry added, the rows replaced, or a different value written into that column.
+    void sortBy(int column, bool descending);
+    int sortColumn() const { return sortColumn_; } // -1 while no order is marked
+    bool sortDescending() const { return sortDescending_; }
+
     const QVariant& value(int row, int column) const;
     void setValue(int row, int column, const QVariant& value);
     const CellStyle* styleAt(int row, int column) const; // null while the cell has none
@@ -42,7 +49,13 @@ public:
     void setPictureName(const QPixmap& picture, const QString& name);
     QString pictureName(const QPixmap& picture) const;
 
+signals:
+    // The sorted column, or its direction, changed or was cleared.
+    void sortMarkChanged();
+
 private:
+    void clearSortMark();
+
     RowStyles& stylesOf(int row) { return row == 0 ? headerStyles_ : styles_[row - 1]; }
     const RowStyles& stylesOf(int row) const { return row == 0 ? headerStyles_ : styles_[row - 1]; }
     void cellChanged(int row, int column);
@@ -58,4 +71,6 @@ private:
     WatchList list_;
     std::deque<RowStyles> styles_; // one for each entry of the list, in step with it
     QHash<qint64, QString> pictureNames_;
+    int sortColumn_ = -1;
+    bool sortDescending_ = false;
 };

@@ -81,6 +81,16 @@ void AddEntry(QLineEdit& txtCode, QComboBox& cmbExchange, GridControl& grid,
     });
 }
 
+void AppendCodes(GridControl& grid, const QStringList& codes, const QPixmap& deletePicture) {
+    grid.SetPictureName(deletePicture, QCoreApplication::translate("WatchList", "Delete"));
+    for (const QString& code : codes) {
+        if (grid.Rows() >= GridControl::MaxRows)
+            return;
+        grid.AddItem(u'\t' + code);
+        setDeletePicture(grid, grid.Rows() - 1, deletePicture);
+    }
+}
+
 void RemoveEntry(GridControl& grid) {
     // A click on the header row's picture is on no entry, and nothing happens.
     if (grid.Col() == DeleteColumn && grid.HasEntry(grid.Row()))

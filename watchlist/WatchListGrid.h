@@ -3,6 +3,7 @@
 #include "common/MessageSeam.h"
 
 #include <QPixmap>
+#include <QStringList>
 #include <functional>
 
 class ExchangeCatalogue;
@@ -26,6 +27,10 @@ void NameArrowPictures(GridControl& grid, const QPixmap& upPicture, const QPixma
 void AddEntry(QLineEdit& txtCode, QComboBox& cmbExchange, GridControl& grid,
               const ExchangeCatalogue& catalogue, const QPixmap& deletePicture,
               const ShowMessage& showMessage, const std::function<void()>& refresh);
+
+// Appends each code as an entry with the delete picture, as "Quote It" does, without a refresh. Codes past
+// the list's room are not added.
+void AppendCodes(GridControl& grid, const QStringList& codes, const QPixmap& deletePicture);
 
 // The grid's Click: a click on a data row's delete picture (column 0) removes that row.
 void RemoveEntry(GridControl& grid);

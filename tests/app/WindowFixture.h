@@ -10,13 +10,16 @@
 #include <QTest>
 #include <memory>
 
-// A real main window on a list file in a temporary folder, its message box and browser replaced by
-// recorders, and the settings store pointed at the same folder.
+// A real main window on a list file in a temporary folder, its message box, browser and file dialog replaced
+// by recorders, and the settings store pointed at the same folder. The file dialog answers with the names in
+// fileAnswers, in turn, and cancels once they run out.
 struct WindowFixture {
     QTemporaryDir folder;
     std::unique_ptr<frmWatchList> window;
     QList<QPair<QString, MessageIcon>> messages;
     QStringList pagesOpened;
+    QStringList fileAnswers;
+    QList<QPair<FileDialogKind, QString>> fileAsks; // kind and caption
 
     QString listFile() const { return folder.filePath(QStringLiteral("watchlist.tvw")); }
     // Where the list goes when listFile() cannot be written.
@@ -35,6 +38,10 @@ struct WindowFixture {
         modmain::frmWatchList = window.get();
         window->MsgBox = [this](const QString& text, MessageIcon icon) { messages.append({text, icon}); };
         window->OpenPage = [this](const QString& address) { pagesOpened.append(address); };
+        window->PickFile = [this](FileDialogKind kind, const QString& caption) {
+            fileAsks.append({kind, caption});
+            return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+        };
     }
 
     // Shows the window and waits until it has the keyboard; false when it never gets it.

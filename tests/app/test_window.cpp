@@ -52,7 +52,7 @@ private slots:
             QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent)
                                 << QRect(l, t, w, h);
         };
-        row("fraQuick", "frmWatchList", 180, 600, 10290, 6870);
+        row("fraQuick", "frmWatchList", 180, 600, 10335, 6870);
         row("ctlTab", "frmWatchList", 120, 165, 10650, 7215);
         row("cmdExit", "fraQuick", 8445, 6090, 1860, 300);
         row("cmdUpdate", "fraQuick", 6465, 6090, 1860, 300);
@@ -75,6 +75,29 @@ private slots:
         QVERIFY(widget);
         QCOMPARE(widget->parentWidget()->objectName(), parent);
         QCOMPARE(widget->geometry(), RectFromTwips(twips.x(), twips.y(), twips.width(), twips.height()));
+    }
+
+    // Nothing on the first tab is cut off: every control the frame shows lies whole inside the frame and
+    // inside the tab page, though the frame itself keeps its designed height, which reaches below the tabs.
+    void nothingOnTheFirstTabIsClipped() {
+        frmWatchList& window = *f_->window;
+        QVERIFY(f_->showActive());
+        auto* frame = WindowControl<FrameControl>(window, "fraQuick");
+        auto* tabs = WindowControl<TabControl>(window, "ctlTab");
+        QCOMPARE(frame->height(), PixelsFromTwips(6870));
+        QVERIFY(frame->geometry().bottom() > tabs->geometry().bottom());
+        const QRect page(tabs->currentWidget()->mapTo(&window, QPoint(0, 0)), tabs->currentWidget()->size());
+        int checked = 0;
+        for (QWidget* control : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!control->isVisible())
+                continue;
+            ++checked;
+            const QString name = control->objectName();
+            QVERIFY2(frame->rect().contains(control->geometry()), qPrintable(name));
+            QVERIFY2(page.contains(QRect(control->mapTo(&window, QPoint(0, 0)), control->size())),
+                     qPrintable(name));
+        }
+        QVERIFY(checked >= 14);
     }
 
     // Labels sized to their text keep their designed corner; their size follows the font at hand, which
