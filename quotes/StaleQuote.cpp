@@ -49,7 +49,7 @@ void MarkQuoteStale(GridControl& grid, int row, const QString& reason, const QDa
 void MarkQuoteFresh(GridControl& grid, int row, const QuoteRecord& record, const QDateTime& at) {
     if (!grid.HasEntry(row))
         return;
-    const EntryQuote quote{record, at, false, {}};
+    const EntryQuote quote{record, at, false, {}, {}};
     grid.SetQuote(row, quote);
     showNote(grid, row, quote, QString());
 }
