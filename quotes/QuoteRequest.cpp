@@ -95,7 +95,8 @@ QuoteResult askForQuote(const QString& symbol, QuoteAllowance allowance) {
                 downloadError = text;
         });
         // The embedded service is on this machine: a proxy from the environment must not see its requests.
-        downloader.setConnectType(QuoteHostIsEmbedded() ? 2 : 0);
+        downloader.setConnectType(QuoteHostIsEmbedded() ? clsDownloader::ConnectDirect
+                                                        : clsDownloader::ConnectPreconfigured);
         if (allowance == QuoteAllowance::Short) {
             downloader.setConnectTimeout(ShortConnectMs);
             downloader.setReceiveTimeout(ShortSilenceMs);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/GridAlignment.h"
+
 #include <QPixmap>
 #include <QString>
 #include <QVariant>
@@ -12,7 +14,7 @@
 // they live apart from the values the list keeps. None of it is written to the list file.
 struct CellStyle {
     QPixmap picture;
-    int pictureAlignment = 1;
+    int pictureAlignment = GridAlignLeftCentre;
     std::optional<std::uint32_t> foreColor;
     QString toolTip;
     QVariant data;

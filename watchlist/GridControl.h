@@ -23,7 +23,7 @@ public:
         CellValue = 0,   // text (QString) or number (double); read gives the text as shown
         CellPicture = 3, // QPixmap; an empty QVariant removes the picture
         CellPictureAlignment =
-            4,             // int alignment code, 0 to 8 as for columns; unset or other codes left-centre
+            4,             // int GridAlignment code, as for columns but general; unset or others left-centre
         CellForeColor = 7, // colour value (uint, blue-green-red or system colour); unset reads window text
     };
 

@@ -1,6 +1,7 @@
 // Times the watch list at its largest: 32767 entries appended one by one with their delete pictures, saved,
 // loaded and removed one by one from the top, on a shown grid. Prints Markdown.
 #include "core/Columns.h"
+#include "core/GridAlignment.h"
 #include "watchlist/GridControl.h"
 #include "watchlist/WatchListGrid.h"
 
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
             grid.AddItem(QStringLiteral("\tC%1.AX").arg(entry));
             const int row = grid.Rows() - 1;
             grid.SetCell(GridControl::CellPicture, row, DeleteColumn, deletePicture);
-            grid.SetCell(GridControl::CellPictureAlignment, row, DeleteColumn, 4);
+            grid.SetCell(GridControl::CellPictureAlignment, row, DeleteColumn, GridAlignCentreCentre);
             if (entry % 1000 == 0)
                 app.processEvents();
         }

@@ -1,6 +1,7 @@
 #include "app/ClickLabel.h"
 #include "app/Seams.h"
 #include "app/TabControl.h"
+#include "common/ProgramFacts.h"
 #include "tests/app/WindowFixture.h"
 
 #include <QAbstractButton>
@@ -79,9 +80,12 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("tab");
         QTest::addColumn<QString>("address");
-        QTest::newRow("imgAbout") << "imgAbout" << 1 << "http://" PELLORY_MAKER_SITE "/?TVA=1639";
-        QTest::newRow("lblCodeLookup") << "lblCodeLookup" << 0 << "http://" PELLORY_FINANCE_PAGES_HOST "/l";
-        QTest::newRow("lblWeb") << "lblWeb" << 0 << "http://" PELLORY_FINANCE_PAGES_HOST "/exchanges";
+        QTest::newRow("imgAbout") << "imgAbout" << 1
+                                  << QStringLiteral("http://%1/?TVA=1639").arg(Program::MakerSite);
+        QTest::newRow("lblCodeLookup")
+            << "lblCodeLookup" << 0 << QStringLiteral("http://%1/l").arg(Program::FinancePagesHost);
+        QTest::newRow("lblWeb") << "lblWeb" << 0
+                                << QStringLiteral("http://%1/exchanges").arg(Program::FinancePagesHost);
     }
     void linksOpenTheirPageOnEveryClick() {
         QFETCH(QString, name);
@@ -99,7 +103,7 @@ private slots:
 
     void makerSiteMatchesTheSecondTab() {
         QCOMPARE(WindowControl<TabControl>(*f_->window, "ctlTab")->tabText(1),
-                 QStringLiteral("More free tools from " PELLORY_MAKER_SITE));
+                 QStringLiteral("More free tools from %1").arg(Program::MakerSite));
     }
 
     void pressingAndLeavingIsNoClick() {
@@ -147,7 +151,7 @@ private slots:
         QTest::mouseClick(WindowControl<ClickLabel>(*f_->window, "lblCodeLookup"), Qt::LeftButton);
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
         QCOMPARE(browser.opened.size(), 1);
-        QCOMPARE(browser.opened[0].toString(), QStringLiteral("http://" PELLORY_FINANCE_PAGES_HOST "/l"));
+        QCOMPARE(browser.opened[0].toString(), QStringLiteral("http://%1/l").arg(Program::FinancePagesHost));
     }
 };
 

@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < path.size(); ++i) {
         const unsigned char c = path[i];
         const bool unreserved = std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
-        const bool escape = c == '%' && i + 2 < path.size() && std::isxdigit(path[i + 1]) &&
-                            std::isxdigit(path[i + 2]);
+        const bool escape =
+            c == '%' && i + 2 < path.size() && std::isxdigit(path[i + 1]) && std::isxdigit(path[i + 2]);
         if (!unreserved && !escape)
             std::abort();
         if (escape)

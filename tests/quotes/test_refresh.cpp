@@ -1,5 +1,6 @@
 #include "common/Colours.h"
 #include "core/Columns.h"
+#include "core/GridAlignment.h"
 #include "downloader/Pump.h"
 #include "quotes/PictureBox.h"
 #include "quotes/QuoteHost.h"
@@ -171,7 +172,8 @@ private slots:
         QCOMPARE(grid_->Value(1, CloseColumn), grid_->Value(1, LastColumn));
         QCOMPARE(grid_->Value(1, VolumeColumn).toDouble(), 1000.0);
         QCOMPARE(picture(1), (arrow == "up" ? up_ : down_).cacheKey());
-        QCOMPARE(grid_->Cell(GridControl::CellPictureAlignment, 1, ChangeColumn).toInt(), 1);
+        QCOMPARE(grid_->Cell(GridControl::CellPictureAlignment, 1, ChangeColumn).toInt(),
+                 int(GridAlignLeftCentre));
         QCOMPARE(colour(1, ChangeColumn), changeColour);
         QCOMPARE(colour(1, MoveColumn), percentageColour);
         QCOMPARE(grid_->TextMatrix(1, CodeColumn), code);

@@ -1,4 +1,5 @@
 #include "common/Errors.h"
+#include "core/GridAlignment.h"
 #include "watchlist/GridControl.h"
 #include "watchlist/IntervalSetting.h"
 #include "watchlist/WatchListGrid.h"
@@ -169,7 +170,8 @@ private slots:
         for (int row = 1; row < 4; ++row) {
             QCOMPARE(grid.Cell(GridControl::CellPicture, row, 0).value<QPixmap>().cacheKey(),
                      deletePicture_.cacheKey());
-            QCOMPARE(grid.Cell(GridControl::CellPictureAlignment, row, 0).toInt(), 4);
+            QCOMPARE(grid.Cell(GridControl::CellPictureAlignment, row, 0).toInt(),
+                     int(GridAlignCentreCentre));
         }
     }
 
