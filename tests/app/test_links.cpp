@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFile>
 #include <QMessageBox>
 #include <QTabBar>
 #include <QTimer>
@@ -14,10 +15,10 @@
 
 namespace {
 const QString ExpectedAbout = QStringLiteral(
-    "This program is protected by copyright law and international treaties. Copying it without "
-    "permission may result in penalties.\r\n\r\n"
-    "This product includes software developed by vbAccelerator (http://www.vbaccelerator.com/)."
-    "\r\n\r\nProduct Version 1.0.0");
+    "Copyright Tavrune Software. Pellory is free software under the MIT licence: anyone may use, copy, "
+    "change and pass it on under the terms of the licence that comes with it.\r\n\r\n"
+    "This product includes Qt (https://www.qt.io/), libcurl (https://curl.se/libcurl/) and cpp-httplib "
+    "(https://github.com/yhirose/cpp-httplib).\r\n\r\nProduct Version 1.0.0");
 
 // What a message box showed before it was answered.
 struct SeenBox {
@@ -61,7 +62,7 @@ class TestLinks : public WindowTest {
 
 private slots:
 
-    void aboutShowsNoticeCreditAndVersion() {
+    void aboutShowsLicenceCreditAndVersion() {
         QTest::mouseClick(WindowControl<ClickLabel>(*f_->window, "lblAbout"), Qt::LeftButton);
         QCOMPARE(f_->messages.size(), 1);
         QCOMPARE(f_->messages[0].first, ExpectedAbout);
@@ -70,8 +71,14 @@ private slots:
         const QStringList paragraphs = f_->messages[0].first.split(QStringLiteral("\r\n\r\n"));
         QCOMPARE(paragraphs.size(), 3);
         QVERIFY(!paragraphs[0].contains(u'\n') && !paragraphs[0].contains(u'\r'));
-        QVERIFY(paragraphs[0].contains(QStringLiteral("treaties. C")));
-        QVERIFY(paragraphs[0].contains(QStringLiteral("result i")));
+        // The notice says what the licence beside the program says.
+        QFile licence(QStringLiteral(PELLORY_LICENSE));
+        QVERIFY(licence.open(QIODevice::ReadOnly));
+        const QString licenceText = QString::fromUtf8(licence.readAll());
+        QVERIFY(licenceText.startsWith(QStringLiteral("MIT License")));
+        QVERIFY(licenceText.contains(QStringLiteral("Tavrune Software")));
+        QVERIFY(paragraphs[0].contains(QStringLiteral("Tavrune Software")));
+        QVERIFY(paragraphs[0].contains(QStringLiteral("MIT licence")));
         QCOMPARE(paragraphs[2], QStringLiteral("Product Version 1.0.0"));
         QVERIFY(f_->pagesOpened.isEmpty());
     }
