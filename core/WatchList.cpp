@@ -53,16 +53,6 @@ void WatchList::Resize(int count) {
         entries_.push_back(entryFrom({}));
 }
 
-void WatchList::Write(QIODevice& device) const {
-    WriteList(device, Count(), columns_, valueAt());
-}
-
-void WatchList::Read(QIODevice& device, int maxEntries) {
-    std::deque<Entry> read;
-    ReadList(device, columns_, maxEntries, collectInto(read));
-    entries_ = std::move(read);
-}
-
 void WatchList::Save(const QString& fileName) const {
     SaveListFile(fileName, Count(), columns_, valueAt());
 }

@@ -53,7 +53,3 @@ void MarkQuoteFresh(GridControl& grid, int row, const QuoteRecord& record, const
     grid.SetQuote(row, quote);
     showNote(grid, row, quote, QString());
 }
-
-bool IsQuoteStale(const GridControl& grid, int row) {
-    return grid.HasEntry(row) && grid.Quote(row).stale;
-}

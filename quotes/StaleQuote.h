@@ -12,7 +12,6 @@
 // no entry (gone, or the header row) is left alone.
 void MarkQuoteStale(GridControl& grid, int row, const QString& reason, const QDateTime& at);
 void MarkQuoteFresh(GridControl& grid, int row, const QuoteRecord& quote, const QDateTime& at);
-bool IsQuoteStale(const GridControl& grid, int row);
 
 // The words of the code's note: "No quote at 14:32: <reason>. Prices from 14:02." A row never quoted since
 // the program started shows prices from the saved list when it has any, and says "No quote yet" when not.

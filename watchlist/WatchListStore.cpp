@@ -58,10 +58,6 @@ WatchListPlaces ChooseWatchListPlaces(const QString& programDir, const QString& 
     return places;
 }
 
-QString ChooseWatchListFile(const QString& programDir, const QString& dataDir) {
-    return ChooseWatchListPlaces(programDir, dataDir).file();
-}
-
 WatchListPlaces WatchListFiles() {
     static const WatchListPlaces places =
         ChooseWatchListPlaces(QCoreApplication::applicationDirPath(),

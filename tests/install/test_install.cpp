@@ -211,7 +211,7 @@ private slots:
         QVERIFY(plain.open(QIODevice::WriteOnly));
         plain.close();
         const QString dataDir = root.filePath(QStringLiteral("choose-data/") + DataFolder);
-        QCOMPARE(ChooseWatchListFile(programDir, dataDir), dataDir + u'/' + ListName);
+        QCOMPARE(ChooseWatchListPlaces(programDir, dataDir).file(), dataDir + u'/' + ListName);
         QVERIFY(QFileInfo(dataDir).isDir());
         QVERIFY(!QFile::exists(programDir + u'/' + ListName));
     }

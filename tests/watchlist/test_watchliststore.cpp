@@ -69,7 +69,7 @@ private slots:
     void anEmptyPathDoesNotExist() { QVERIFY(!PathExists(QString())); }
 
     void theListFileGoesBesideTheProgramWhenItMayWriteThere() {
-        QCOMPARE(ChooseWatchListFile(work_->path(), work_->filePath("data")),
+        QCOMPARE(ChooseWatchListPlaces(work_->path(), work_->filePath("data")).file(),
                  QDir(work_->path()).filePath("watchlist.tvw"));
         QVERIFY(!QFileInfo::exists(work_->filePath("data")));
         QCOMPARE(QDir(work_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -78,7 +78,7 @@ private slots:
 
     void elseTheListFileGoesIntoTheUsersDataFolder() {
         const QString data = work_->filePath("data/Tavrune Software Pellory");
-        QCOMPARE(ChooseWatchListFile(work_->filePath("not/here"), data),
+        QCOMPARE(ChooseWatchListPlaces(work_->filePath("not/here"), data).file(),
                  QDir(data).filePath("watchlist.tvw"));
         QVERIFY(QFileInfo(data).isDir());
     }
