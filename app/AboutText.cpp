@@ -7,12 +7,14 @@
 QString AboutText() {
     const QString paragraphBreak = QStringLiteral("\r\n\r\n");
     return QCoreApplication::translate(
-               "AboutText", "This program is protected by copyright law and international treaties. "
-                            "Copying it without permission may result in penalties.") +
+               "AboutText",
+               "Copyright Tavrune Software. Pellory is free software under the MIT licence: anyone "
+               "may use, copy, change and pass it on under the terms of the licence that comes with "
+               "it.") +
            paragraphBreak +
-           QCoreApplication::translate("AboutText",
-                                       "This product includes software developed by vbAccelerator "
-                                       "(http://www.vbaccelerator.com/).") +
+           QCoreApplication::translate("AboutText", "This product includes Qt (https://www.qt.io/), libcurl "
+                                                    "(https://curl.se/libcurl/) and cpp-httplib "
+                                                    "(https://github.com/yhirose/cpp-httplib).") +
            paragraphBreak +
            QCoreApplication::translate("AboutText", "Product Version %1.%2.%3")
                .arg(WholeNumberText(PELLORY_VERSION_MAJOR), WholeNumberText(PELLORY_VERSION_MINOR),

@@ -2,6 +2,6 @@
 
 #include <QString>
 
-// The About message: a copyright notice, the credit for the tab control's design, and the product version,
-// separated by blank lines (CR LF CR LF).
+// The About message: the copyright and the licence, the credit for the libraries the program includes, and
+// the product version, separated by blank lines (CR LF CR LF).
 QString AboutText();

@@ -1,13 +1,14 @@
 #include "Links.h"
 
 #include "common/NumberText.h"
+#include "common/ProgramFacts.h"
 
 namespace {
 constexpr int ReferralNumber = 1639;
 }
 
 QString MakerSite() {
-    return QStringLiteral(PELLORY_MAKER_SITE);
+    return QString::fromUtf8(Program::MakerSite);
 }
 
 QString MakerHomePage() {
@@ -16,9 +17,10 @@ QString MakerHomePage() {
 }
 
 QString CodeLookupPage() {
-    return QStringLiteral("http://" PELLORY_FINANCE_PAGES_HOST "/l");
+    return QStringLiteral("http://") + QString::fromUtf8(Program::FinancePagesHost) + QStringLiteral("/l");
 }
 
 QString ExchangesPage() {
-    return QStringLiteral("http://" PELLORY_FINANCE_PAGES_HOST "/exchanges");
+    return QStringLiteral("http://") + QString::fromUtf8(Program::FinancePagesHost) +
+           QStringLiteral("/exchanges");
 }

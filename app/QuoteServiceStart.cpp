@@ -1,8 +1,8 @@
 #include "QuoteServiceStart.h"
 
+#include "common/ProgramFacts.h"
 #include "quotes/QuoteHost.h"
 #include "quoteservice/EmbeddedQuoteService.h"
-#include "watchlist/IntervalSetting.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -12,8 +12,9 @@ QString ChosenQuoteSource() {
     const QString fromEnvironment = qEnvironmentVariable("PELLORY_QUOTE_SOURCE");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    const QString setting =
-        QSettings(SettingsOrganization).value(QStringLiteral("Settings/quoteSource")).toString();
+    const QString setting = QSettings(QString::fromUtf8(Program::SettingsOrganization))
+                                .value(QStringLiteral("Settings/quoteSource"))
+                                .toString();
     return setting.isEmpty() ? QStringLiteral("live") : setting;
 }
 

@@ -1,5 +1,7 @@
 #include "Seams.h"
 
+#include "common/ProgramFacts.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -25,7 +27,7 @@ QMessageBox::Icon boxIcon(MessageIcon icon) {
 
 ShowMessage MessageBoxSeam(QWidget* owner) {
     return [owner = QPointer<QWidget>(owner)](const QString& text, MessageIcon icon) {
-        QMessageBox box(boxIcon(icon), ApplicationTitle,
+        QMessageBox box(boxIcon(icon), QString::fromUtf8(Program::Title),
                         QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), QMessageBox::Ok,
                         owner);
         box.setTextFormat(Qt::PlainText);

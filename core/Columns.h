@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/GridAlignment.h"
+
 #include <QtGlobal>
 #include <array>
 
@@ -23,7 +25,7 @@ enum WatchColumn : int {
 struct ColumnDesign {
     const char* header;
     int widthTwips;
-    int alignmentCode;
+    GridAlignment alignmentCode;
     const char* numberFormat;
 };
 
@@ -31,20 +33,18 @@ namespace ColumnLayout {
 constexpr const char* Price = "#,##0.0#";
 // A price as exact as its number, up to six decimals: for prices that trade in more than two.
 constexpr const char* ExactPrice = "#,##0.0#####";
-constexpr int Centred = 4;
-constexpr int General = 9; // text to the left, numbers to the right
 } // namespace ColumnLayout
 
 // Indexed by WatchColumn.
 inline constexpr std::array<ColumnDesign, ColumnCount> ColumnTable = {{
-    {"", 285, ColumnLayout::General, ""},
-    {QT_TRANSLATE_NOOP("WatchList", "Code"), 1020, ColumnLayout::Centred, ""},
-    {QT_TRANSLATE_NOOP("WatchList", "Last"), 1020, ColumnLayout::Centred, ColumnLayout::Price},
-    {QT_TRANSLATE_NOOP("WatchList", "Change"), 1020, ColumnLayout::Centred, ColumnLayout::Price},
-    {QT_TRANSLATE_NOOP("WatchList", "% Move"), 1020, ColumnLayout::Centred, ""},
-    {QT_TRANSLATE_NOOP("WatchList", "Open"), 1020, ColumnLayout::Centred, ColumnLayout::Price},
-    {QT_TRANSLATE_NOOP("WatchList", "High"), 1020, ColumnLayout::Centred, ColumnLayout::Price},
-    {QT_TRANSLATE_NOOP("WatchList", "Low"), 1020, ColumnLayout::Centred, ColumnLayout::Price},
-    {QT_TRANSLATE_NOOP("WatchList", "Close"), 1020, ColumnLayout::Centred, ColumnLayout::Price},
-    {QT_TRANSLATE_NOOP("WatchList", "Volume"), 1545, ColumnLayout::Centred, ColumnLayout::Price},
+    {"", 285, GridAlignGeneral, ""},
+    {QT_TRANSLATE_NOOP("WatchList", "Code"), 1020, GridAlignCentreCentre, ""},
+    {QT_TRANSLATE_NOOP("WatchList", "Last"), 1020, GridAlignCentreCentre, ColumnLayout::Price},
+    {QT_TRANSLATE_NOOP("WatchList", "Change"), 1020, GridAlignCentreCentre, ColumnLayout::Price},
+    {QT_TRANSLATE_NOOP("WatchList", "% Move"), 1020, GridAlignCentreCentre, ""},
+    {QT_TRANSLATE_NOOP("WatchList", "Open"), 1020, GridAlignCentreCentre, ColumnLayout::Price},
+    {QT_TRANSLATE_NOOP("WatchList", "High"), 1020, GridAlignCentreCentre, ColumnLayout::Price},
+    {QT_TRANSLATE_NOOP("WatchList", "Low"), 1020, GridAlignCentreCentre, ColumnLayout::Price},
+    {QT_TRANSLATE_NOOP("WatchList", "Close"), 1020, GridAlignCentreCentre, ColumnLayout::Price},
+    {QT_TRANSLATE_NOOP("WatchList", "Volume"), 1545, GridAlignCentreCentre, ColumnLayout::Price},
 }};

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringView>
 #include <array>
-#include <ranges>
+#include <cstddef>
 
 // An exchange a code can be qualified by, and the suffix the quote service expects behind a code of it.
 struct Exchange {
@@ -64,9 +64,18 @@ inline constexpr std::array<Exchange, 50> Exchanges = {{
     {u"London Stock Exchange (LSE)", u".L"},
 }};
 
+// One field of every exchange, in the table's order. Plain arrays rather than ranges views: clang's fuzzing
+// build cannot compile a view over GCC's <ranges>.
+template <QStringView Exchange::*Field> constexpr std::array<QStringView, Exchanges.size()> ExchangeColumn() {
+    std::array<QStringView, Exchanges.size()> column{};
+    for (std::size_t index = 0; index < Exchanges.size(); ++index)
+        column[index] = Exchanges[index].*Field;
+    return column;
+}
+
 // The names and the suffixes alone, in the table's order.
-inline constexpr auto ExchangeNames = std::views::transform(Exchanges, &Exchange::name);
-inline constexpr auto ExchangeSuffixes = std::views::transform(Exchanges, &Exchange::suffix);
+inline constexpr auto ExchangeNames = ExchangeColumn<&Exchange::name>();
+inline constexpr auto ExchangeSuffixes = ExchangeColumn<&Exchange::suffix>();
 
 // The suffix of the exchange at an index. One past the last exchange is no exchange at all and gives the
 // empty suffix; any other index outside the table throws InvalidIndexError.

@@ -47,10 +47,10 @@ public:
 
     QByteArray bytes(qint64 count) {
         if (count > left_)
-            throw FileError("the grid file is truncated");
+            throw FileError("the list file is truncated");
         QByteArray data = device_.read(count);
         if (data.size() != count)
-            throw FileError("the grid file could not be read: " + device_.errorString().toStdString());
+            throw FileError("the list file could not be read: " + device_.errorString().toStdString());
         left_ -= count;
         return data;
     }
@@ -65,7 +65,7 @@ public:
     QString text() {
         const quint32 length = u32();
         if (qint64(length) * 2 > left_)
-            throw FileError("the grid file is truncated");
+            throw FileError("the list file is truncated");
         const QByteArray data = bytes(qint64(length) * 2);
         QString text(qsizetype(length), Qt::Uninitialized);
         for (quint32 i = 0; i < length; ++i)
@@ -90,7 +90,7 @@ QVariant readCell(Reader& in) {
     case Number:
         return in.f64();
     default:
-        throw FileError("the grid file holds an unknown kind of cell");
+        throw FileError("the list file holds an unknown kind of cell");
     }
 }
 
@@ -128,13 +128,13 @@ void WriteList(QIODevice& device, int rows, int columns, const ListValueAt& valu
 void ReadList(QIODevice& device, int columns, int maxRows, const ListRowSink& take) {
     Reader in(device);
     if (in.bytes(sizeof Magic) != QByteArray(Magic, sizeof Magic))
-        throw FileError("not a grid file");
+        throw FileError("not a list file");
     if (in.u32() != Version)
-        throw FileError("the grid file has a version this program cannot read");
+        throw FileError("the list file has a version this program cannot read");
     const quint32 savedColumns = in.u32();
     const quint32 savedRows = in.u32();
     if (savedColumns > quint32(columns) || savedRows > quint32(maxRows))
-        throw FileError("the grid file holds more rows or columns than the grid takes");
+        throw FileError("the list file holds more rows or columns than the grid takes");
 
     ListRow row;
     for (quint32 r = 0; r < savedRows; ++r) {
@@ -144,7 +144,7 @@ void ReadList(QIODevice& device, int columns, int maxRows, const ListRowSink& ta
         take(row);
     }
     if (!in.atEnd())
-        throw FileError("the grid file has data after its last row");
+        throw FileError("the list file has data after its last row");
 }
 
 void SaveListFile(const QString& fileName, int rows, int columns, const ListValueAt& valueAt) {

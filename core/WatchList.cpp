@@ -69,16 +69,6 @@ void WatchList::Reorder(const std::vector<int>& order) {
     entries_ = std::move(reordered);
 }
 
-void WatchList::Write(QIODevice& device) const {
-    WriteList(device, Count(), columns_, valueAt());
-}
-
-void WatchList::Read(QIODevice& device, int maxEntries) {
-    std::deque<Entry> read;
-    ReadList(device, columns_, maxEntries, collectInto(read));
-    entries_ = std::move(read);
-}
-
 void WatchList::Save(const QString& fileName) const {
     SaveListFile(fileName, Count(), columns_, valueAt());
 }

@@ -9,8 +9,6 @@
 #include <memory>
 #include <vector>
 
-class QIODevice;
-
 // The watch list: its entries in order, each holding one value per column (QString, double, or invalid when
 // empty; the code in CodeColumn) and what it knows of its quotes. Entries count from 0; an index or column
 // passed in must exist, which the grid that presents the list checks first.
@@ -38,11 +36,8 @@ public:
     // place i. An order that is not a rearrangement of all the entries throws InvalidIndexError.
     void Reorder(const std::vector<int>& order);
 
-    // The list file's format; Write throws FileError with the device's reason, Read throws FileError for data
-    // it refuses and then leaves this list as it was.
-    void Write(QIODevice& device) const;
-    void Read(QIODevice& device, int maxEntries);
-    // Atomic: a failed save leaves any earlier file whole. All or nothing, as Read.
+    // In the list file's format. Atomic: a failed save leaves any earlier file whole. Load throws FileError
+    // for data it refuses and then leaves this list as it was.
     void Save(const QString& fileName) const;
     void Load(const QString& fileName, int maxEntries);
 

@@ -16,16 +16,16 @@ void clsDownloader::OpenSession() {
     const QByteArray agent = BrowserTag_.toLocal8Bit();
     const char* agentName = BrowserTag_.isEmpty() ? nullptr : agent.constData();
     switch (ConnectType_) {
-    case 0:
+    case ConnectPreconfigured:
         SessionHandle = layer_.InternetOpen(agentName, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
         break;
-    case 1: {
+    case ConnectThroughProxy: {
         const QByteArray proxy = (ProxyServer_ + u':' + NumberToText(ProxyPort_)).toLocal8Bit();
         SessionHandle =
             layer_.InternetOpen(agentName, INTERNET_OPEN_TYPE_PROXY, proxy.constData(), nullptr, 0);
         break;
     }
-    case 2:
+    case ConnectDirect:
         SessionHandle = layer_.InternetOpen(agentName, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
         break;
     default:

@@ -37,6 +37,13 @@ class clsDownloader : public QObject {
     Q_PROPERTY(qint32 ReceiveTimeout READ ReceiveTimeout WRITE setReceiveTimeout)
 
 public:
+    // The values of ConnectType: how the session is opened. Any other value opens none.
+    enum ConnectTypes : qint32 {
+        ConnectPreconfigured = 0, // the system's own Internet settings
+        ConnectThroughProxy = 1,  // the proxy named by ProxyServer and ProxyPort
+        ConnectDirect = 2,        // no proxy at all
+    };
+
     explicit clsDownloader(InternetLayer& layer = DefaultInternetLayer(), QObject* parent = nullptr);
     // Closes whatever is still open, quietly.
     ~clsDownloader() override;

@@ -23,9 +23,7 @@ public:
     double ScaleHeight() const;
 
     // Colour values (blue-green-red or system colours).
-    std::uint32_t BackColor() const { return backColour_; }
     void SetBackColor(std::uint32_t colour);
-    std::uint32_t ForeColor() const { return foreColour_; }
     void SetForeColor(std::uint32_t colour);
 
     // Clears to the background colour and puts the text position at the scale's top-left corner.

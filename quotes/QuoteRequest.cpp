@@ -95,7 +95,8 @@ QuoteResult askForQuote(const QString& symbol, QuoteAllowance allowance) {
                 downloadError = text;
         });
         // A service on this machine: a proxy from the environment must not see its requests.
-        downloader.setConnectType(QuoteHostBypassesProxy() ? 2 : 0);
+        downloader.setConnectType(QuoteHostBypassesProxy() ? clsDownloader::ConnectDirect
+                                                           : clsDownloader::ConnectPreconfigured);
         if (allowance == QuoteAllowance::Short) {
             downloader.setConnectTimeout(ShortConnectMs);
             downloader.setReceiveTimeout(ShortSilenceMs);

@@ -123,7 +123,3 @@ void MarkSavedPricesStale(GridControl& grid, const QDateTime& written) {
         showNote(grid, row, quote, note);
     }
 }
-
-bool IsQuoteStale(const GridControl& grid, int row) {
-    return grid.HasEntry(row) && grid.Quote(row).stale;
-}

@@ -12,7 +12,6 @@
 // last trade. A row that is no entry (gone, or the header row) is left alone.
 void MarkQuoteStale(GridControl& grid, int row, const QString& reason, const QDateTime& at);
 void MarkQuoteFresh(GridControl& grid, int row, const QuoteRecord& quote, const QDateTime& at);
-bool IsQuoteStale(const GridControl& grid, int row);
 
 // At start every row with prices holds those of the saved list, however old: each is marked stale with
 // "Prices from the saved list of <written>.", written being when the list file was written.

@@ -5,6 +5,7 @@
 #include "common/Logging.h"
 #include "common/NumberText.h"
 #include "core/Columns.h"
+#include "core/GridAlignment.h"
 #include "core/RefreshFigures.h"
 #include "core/WatchList.h"
 #include "quotes/ProgressBar.h"
@@ -37,7 +38,7 @@ void writeCell(GridControl& grid, GridControl::CellProperty property, int row, i
 
 void writeArrow(GridControl& grid, int row, const QPixmap& arrow, std::uint32_t colour) {
     writeCell(grid, GridControl::CellPicture, row, ChangeColumn, arrow);
-    writeCell(grid, GridControl::CellPictureAlignment, row, ChangeColumn, 1);
+    writeCell(grid, GridControl::CellPictureAlignment, row, ChangeColumn, GridAlignLeftCentre);
     writeCell(grid, GridControl::CellForeColor, row, ChangeColumn, uint(colour));
 }
 

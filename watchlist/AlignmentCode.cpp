@@ -2,6 +2,7 @@
 
 namespace {
 
+// Three across of three down, as GridAlignment counts them.
 Qt::Alignment fromCode(int code) {
     static constexpr Qt::AlignmentFlag horizontal[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
     static constexpr Qt::AlignmentFlag vertical[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
@@ -9,7 +10,7 @@ Qt::Alignment fromCode(int code) {
 }
 
 bool isPlaced(int code) {
-    return code >= 0 && code <= 8;
+    return code >= GridAlignLeftTop && code <= GridAlignRightBottom;
 }
 
 } // namespace
@@ -21,5 +22,5 @@ Qt::Alignment TextAlignment(int code, bool isNumber) {
 }
 
 Qt::Alignment PictureAlignment(int code) {
-    return fromCode(isPlaced(code) ? code : 1);
+    return fromCode(isPlaced(code) ? code : GridAlignLeftCentre);
 }

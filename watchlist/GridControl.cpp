@@ -217,17 +217,6 @@ void GridControl::SetCellToolTip(int row, int column, const QString& text) {
     model_->styleChanged(row, column);
 }
 
-QVariant GridControl::CellData(int row, int column) const {
-    checkCell(row, column);
-    const CellStyle* style = model_->styleAt(row, column);
-    return style ? style->data : QVariant();
-}
-
-void GridControl::SetCellData(int row, int column, const QVariant& data) {
-    checkCell(row, column);
-    model_->style(row, column).data = data;
-}
-
 bool GridControl::HasEntry(int row) const {
     return row >= 1 && row < Rows();
 }

@@ -26,7 +26,7 @@ public:
         CellValue = 0,   // text (QString) or number (double); read gives the text as shown
         CellPicture = 3, // QPixmap; an empty QVariant removes the picture
         CellPictureAlignment =
-            4,             // int alignment code, 0 to 8 as for columns; unset or other codes left-centre
+            4,             // int GridAlignment code, as for columns but general; unset or others left-centre
         CellForeColor = 7, // colour value (uint, blue-green-red or system colour); unset reads window text
     };
 
@@ -60,9 +60,6 @@ public:
     // Shown when the pointer rests on the cell, and read out as its accessible description; empty text
     // removes it. Not kept in the list file.
     void SetCellToolTip(int row, int column, const QString& text);
-    // Data of the program's own that stays with the cell as rows come and go. Not kept in the list file.
-    QVariant CellData(int row, int column) const;
-    void SetCellData(int row, int column, const QVariant& data);
 
     // The list the grid presents: entry e is grid row e + 1.
     const WatchList& List() const;

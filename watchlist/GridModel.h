@@ -62,7 +62,7 @@ private:
     QVariant cellData(int row, int column, int role) const;
 
     struct Column {
-        int alignmentCode = 9;
+        int alignmentCode = GridAlignGeneral;
         NumberFormat format;
     };
     std::vector<Column> columns_;

@@ -1,6 +1,7 @@
 #include "IntervalSetting.h"
 
 #include "common/Errors.h"
+#include "common/ProgramFacts.h"
 
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -27,7 +28,8 @@ QString whyNotStored(const QString& fileName) {
 } // namespace
 
 QString ReadInterval() {
-    const QVariant value = QSettings(SettingsOrganization).value(Key, QStringLiteral("0"));
+    const QVariant value =
+        QSettings(QString::fromUtf8(Program::SettingsOrganization)).value(Key, QStringLiteral("0"));
     // A hand-edited value with an unquoted comma reads back as a list.
     if (value.metaType() == QMetaType::fromType<QStringList>())
         return withDecimalPoint(value.toStringList().join(u','));
@@ -35,7 +37,7 @@ QString ReadInterval() {
 }
 
 void WriteInterval(const QString& minutes) {
-    QSettings settings(SettingsOrganization);
+    QSettings settings(QString::fromUtf8(Program::SettingsOrganization));
     settings.setValue(Key, minutes);
     settings.sync();
     if (settings.status() != QSettings::NoError)

@@ -2,11 +2,8 @@
 
 #include <QString>
 
-// The per-user settings store is QSettings(SettingsOrganization), with no application name; its values sit in
-// the group "Settings".
-inline const QString SettingsOrganization = QStringLiteral("Tavrune Software Pellory");
-
-// The refresh interval in minutes, as text, in that store.
+// The refresh interval in minutes, as text, in the per-user settings store:
+// QSettings(Program::SettingsOrganization) with no application name, group "Settings".
 
 // The stored text, or "0" when none is stored. A number stored with a decimal comma ("2,5") comes back with
 // a decimal point ("2.5").

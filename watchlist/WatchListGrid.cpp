@@ -3,6 +3,7 @@
 #include "common/Guarded.h"
 #include "common/Logging.h"
 #include "core/Columns.h"
+#include "core/GridAlignment.h"
 #include "watchlist/ExchangeCatalogue.h"
 #include "watchlist/GridControl.h"
 
@@ -14,11 +15,9 @@
 
 namespace {
 
-constexpr int DeletePictureAlignment = 4;
-
 void setDeletePicture(GridControl& grid, int row, const QPixmap& deletePicture) {
     grid.SetCell(GridControl::CellPicture, row, DeleteColumn, deletePicture);
-    grid.SetCell(GridControl::CellPictureAlignment, row, DeleteColumn, DeletePictureAlignment);
+    grid.SetCell(GridControl::CellPictureAlignment, row, DeleteColumn, GridAlignCentreCentre);
 }
 
 // A tab would split the code across cells and a line break would break the row, so both read as blanks.

@@ -2,6 +2,7 @@
 
 #include "common/Errors.h"
 #include "common/Logging.h"
+#include "common/ProgramFacts.h"
 #include "watchlist/GridControl.h"
 #include "watchlist/WatchListGrid.h"
 
@@ -15,8 +16,6 @@
 namespace {
 
 const QString FileName = QStringLiteral("watchlist.tvw");
-// The name the package installs the program's metainfo under.
-const QString ApplicationId = QStringLiteral("net.tavrune.Pellory");
 
 bool canWriteIn(const QString& directory) {
     QTemporaryFile probe(directory + QStringLiteral("/.pellory-probe-XXXXXX"));
@@ -46,7 +45,8 @@ bool PathExists(const QString& path) {
 bool IsInstalledProgram(const QString& programDir) {
     QDir prefix(programDir);
     return prefix.dirName() == QStringLiteral("bin") && prefix.cdUp() &&
-           QFileInfo::exists(prefix.filePath(QStringLiteral("share/metainfo/") + ApplicationId +
+           QFileInfo::exists(prefix.filePath(QStringLiteral("share/metainfo/") +
+                                             QString::fromUtf8(Program::AppId) +
                                              QStringLiteral(".metainfo.xml")));
 }
 
@@ -58,15 +58,11 @@ WatchListPlaces ChooseWatchListPlaces(const QString& programDir, const QString& 
     return places;
 }
 
-QString ChooseWatchListFile(const QString& programDir, const QString& dataDir) {
-    return ChooseWatchListPlaces(programDir, dataDir).file();
-}
-
 WatchListPlaces WatchListFiles() {
     static const WatchListPlaces places =
         ChooseWatchListPlaces(QCoreApplication::applicationDirPath(),
-                              QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                                  QStringLiteral("/Tavrune Software Pellory"));
+                              QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/' +
+                                  QString::fromUtf8(Program::SettingsOrganization));
     return places;
 }
 

@@ -28,7 +28,6 @@ bool IsInstalledProgram(const QString& programDir);
 // An installed program keeps its list in dataDir, even when it may write beside itself (as root may). Any
 // other keeps it beside itself when it may write there, else in dataDir (created when missing).
 WatchListPlaces ChooseWatchListPlaces(const QString& programDir, const QString& dataDir);
-QString ChooseWatchListFile(const QString& programDir, const QString& dataDir);
 
 // The places of this run, chosen once for the executable and the user's data folder. Needs the application
 // object.

@@ -2,6 +2,7 @@
 // by a heading, saved, loaded and removed one by one from the top, on a shown grid; then 10,000 codes
 // imported from a CSV file. Prints Markdown.
 #include "core/Columns.h"
+#include "core/GridAlignment.h"
 #include "watchlist/GridControl.h"
 #include "watchlist/ListTransfer.h"
 #include "watchlist/WatchListGrid.h"
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
             grid.AddItem(QStringLiteral("\tC%1.AX").arg(entry));
             const int row = grid.Rows() - 1;
             grid.SetCell(GridControl::CellPicture, row, DeleteColumn, deletePicture);
-            grid.SetCell(GridControl::CellPictureAlignment, row, DeleteColumn, 4);
+            grid.SetCell(GridControl::CellPictureAlignment, row, DeleteColumn, GridAlignCentreCentre);
             if (entry % 1000 == 0)
                 app.processEvents();
         }

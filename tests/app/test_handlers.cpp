@@ -1,3 +1,4 @@
+#include "common/ProgramFacts.h"
 #include "tests/app/WindowFixture.h"
 #include "tests/support/QuoteServer.h"
 #include "watchlist/GridControl.h"
@@ -277,7 +278,7 @@ private slots:
     // Settings that cannot be written, even by root: the settings file is a folder. Closing still saves the
     // list, gives up on the interval without a word to the user, and the list log says where and why.
     void anUnstorableIntervalIsNotedInTheListLog() {
-        const QString settingsFile = QSettings(QStringLiteral("Tavrune Software Pellory")).fileName();
+        const QString settingsFile = QSettings(QString::fromUtf8(Program::SettingsOrganization)).fileName();
         QVERIFY(QFile::remove(settingsFile));
         QVERIFY(QDir().mkpath(settingsFile));
         QLoggingCategory::setFilterRules(QStringLiteral("pellory.list=true"));

@@ -1,11 +1,13 @@
 #include "app/ClickLabel.h"
 #include "app/Seams.h"
 #include "app/TabControl.h"
+#include "common/ProgramFacts.h"
 #include "tests/app/WindowFixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFile>
 #include <QMessageBox>
 #include <QTabBar>
 #include <QTimer>
@@ -13,10 +15,10 @@
 
 namespace {
 const QString ExpectedAbout = QStringLiteral(
-    "This program is protected by copyright law and international treaties. Copying it without "
-    "permission may result in penalties.\r\n\r\n"
-    "This product includes software developed by vbAccelerator (http://www.vbaccelerator.com/)."
-    "\r\n\r\nProduct Version 1.0.0");
+    "Copyright Tavrune Software. Pellory is free software under the MIT licence: anyone may use, copy, "
+    "change and pass it on under the terms of the licence that comes with it.\r\n\r\n"
+    "This product includes Qt (https://www.qt.io/), libcurl (https://curl.se/libcurl/) and cpp-httplib "
+    "(https://github.com/yhirose/cpp-httplib).\r\n\r\nProduct Version 1.0.0");
 
 // What a message box showed before it was answered.
 struct SeenBox {
@@ -60,7 +62,7 @@ class TestLinks : public WindowTest {
 
 private slots:
 
-    void aboutShowsNoticeCreditAndVersion() {
+    void aboutShowsLicenceCreditAndVersion() {
         QTest::mouseClick(WindowControl<ClickLabel>(*f_->window, "lblAbout"), Qt::LeftButton);
         QCOMPARE(f_->messages.size(), 1);
         QCOMPARE(f_->messages[0].first, ExpectedAbout);
@@ -69,8 +71,14 @@ private slots:
         const QStringList paragraphs = f_->messages[0].first.split(QStringLiteral("\r\n\r\n"));
         QCOMPARE(paragraphs.size(), 3);
         QVERIFY(!paragraphs[0].contains(u'\n') && !paragraphs[0].contains(u'\r'));
-        QVERIFY(paragraphs[0].contains(QStringLiteral("treaties. C")));
-        QVERIFY(paragraphs[0].contains(QStringLiteral("result i")));
+        // The notice says what the licence beside the program says.
+        QFile licence(QStringLiteral(PELLORY_LICENSE));
+        QVERIFY(licence.open(QIODevice::ReadOnly));
+        const QString licenceText = QString::fromUtf8(licence.readAll());
+        QVERIFY(licenceText.startsWith(QStringLiteral("MIT License")));
+        QVERIFY(licenceText.contains(QStringLiteral("Tavrune Software")));
+        QVERIFY(paragraphs[0].contains(QStringLiteral("Tavrune Software")));
+        QVERIFY(paragraphs[0].contains(QStringLiteral("MIT licence")));
         QCOMPARE(paragraphs[2], QStringLiteral("Product Version 1.0.0"));
         QVERIFY(f_->pagesOpened.isEmpty());
     }
@@ -79,9 +87,12 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("tab");
         QTest::addColumn<QString>("address");
-        QTest::newRow("imgAbout") << "imgAbout" << 1 << "http://" PELLORY_MAKER_SITE "/?TVA=1639";
-        QTest::newRow("lblCodeLookup") << "lblCodeLookup" << 0 << "http://" PELLORY_FINANCE_PAGES_HOST "/l";
-        QTest::newRow("lblWeb") << "lblWeb" << 0 << "http://" PELLORY_FINANCE_PAGES_HOST "/exchanges";
+        QTest::newRow("imgAbout") << "imgAbout" << 1
+                                  << QStringLiteral("http://%1/?TVA=1639").arg(Program::MakerSite);
+        QTest::newRow("lblCodeLookup")
+            << "lblCodeLookup" << 0 << QStringLiteral("http://%1/l").arg(Program::FinancePagesHost);
+        QTest::newRow("lblWeb") << "lblWeb" << 0
+                                << QStringLiteral("http://%1/exchanges").arg(Program::FinancePagesHost);
     }
     void linksOpenTheirPageOnEveryClick() {
         QFETCH(QString, name);
@@ -99,7 +110,7 @@ private slots:
 
     void makerSiteMatchesTheSecondTab() {
         QCOMPARE(WindowControl<TabControl>(*f_->window, "ctlTab")->tabText(1),
-                 QStringLiteral("More free tools from " PELLORY_MAKER_SITE));
+                 QStringLiteral("More free tools from %1").arg(Program::MakerSite));
     }
 
     void pressingAndLeavingIsNoClick() {
@@ -147,7 +158,7 @@ private slots:
         QTest::mouseClick(WindowControl<ClickLabel>(*f_->window, "lblCodeLookup"), Qt::LeftButton);
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
         QCOMPARE(browser.opened.size(), 1);
-        QCOMPARE(browser.opened[0].toString(), QStringLiteral("http://" PELLORY_FINANCE_PAGES_HOST "/l"));
+        QCOMPARE(browser.opened[0].toString(), QStringLiteral("http://%1/l").arg(Program::FinancePagesHost));
     }
 };
 

@@ -7,8 +7,8 @@
 class TestExchanges : public QObject {
     Q_OBJECT
 private slots:
-    void theViewsFollowTheTable() {
-        QCOMPARE(std::ranges::size(ExchangeNames), 50u);
+    void theColumnsFollowTheTable() {
+        QCOMPARE(ExchangeNames.size(), 50u);
         QCOMPARE(ExchangeNames[0], u"American Stock Exchange (ASE)");
         QCOMPARE(ExchangeNames[49], u"London Stock Exchange (LSE)");
         QCOMPARE(ExchangeSuffixes[49], u".L");

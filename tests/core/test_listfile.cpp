@@ -106,7 +106,13 @@ private slots:
     }
     void badDataIsRefused() {
         QFETCH(QByteArray, bytes);
-        QVERIFY_THROWS_EXCEPTION(FileError, read(bytes, 3));
+        // The reason speaks of the list file, the name the user knows it by.
+        try {
+            read(bytes, 3);
+            QFAIL("a bad list file was read");
+        } catch (const FileError& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(QStringLiteral("list file")), error.what());
+        }
         const QString fileName = dir_.filePath("bad.tvw");
         QFile file(fileName);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -3,7 +3,8 @@
 #include "core/WatchList.h"
 #include "tests/core/BadListFiles.h"
 
-#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -34,18 +35,26 @@ QStringList codesOf(const WatchList& list) {
     return codes;
 }
 
-QByteArray written(const WatchList& list) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    list.Write(buffer);
-    return bytes;
+// The list goes through a real file, as the program saves and loads it.
+QString scratchFile() {
+    static const QTemporaryDir folder;
+    return folder.filePath(QStringLiteral("list.tvw"));
 }
 
-void read(WatchList& list, QByteArray bytes) {
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    list.Read(buffer, MaxEntries);
+QByteArray written(const WatchList& list) {
+    list.Save(scratchFile());
+    QFile file(scratchFile());
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read back %s", qPrintable(scratchFile()));
+    return file.readAll();
+}
+
+void read(WatchList& list, const QByteArray& bytes) {
+    QFile file(scratchFile());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(scratchFile()));
+    file.close();
+    list.Load(scratchFile(), MaxEntries);
 }
 
 } // namespace

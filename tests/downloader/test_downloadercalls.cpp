@@ -40,7 +40,7 @@ private slots:
         QCOMPARE(d.LastModified(), QString());
         QCOMPARE(d.FileSize(), 0);
         QCOMPARE(d.DataReturn(), QString());
-        QCOMPARE(d.ConnectType(), 0);
+        QCOMPARE(d.ConnectType(), qint32(clsDownloader::ConnectPreconfigured));
         QVERIFY(!d.LocalFile().isValid());
         QVERIFY(layer.calls.isEmpty());
     }
@@ -69,18 +69,18 @@ private slots:
         QTest::addColumn<QString>("proxyServer");
         QTest::addColumn<int>("proxyPort");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("preconfigured") << 0 << ""
+        QTest::newRow("preconfigured") << int(clsDownloader::ConnectPreconfigured) << ""
                                        << "proxy" << 8080 << "InternetOpen(null, 0, null, null, 0)";
-        QTest::newRow("agent") << 0 << "Brindlow"
+        QTest::newRow("agent") << int(clsDownloader::ConnectPreconfigured) << "Brindlow"
                                << "" << 0 << "InternetOpen(\"Brindlow\", 0, null, null, 0)";
-        QTest::newRow("named proxy") << 1 << ""
+        QTest::newRow("named proxy") << int(clsDownloader::ConnectThroughProxy) << ""
                                      << "proxy.example" << 8080
                                      << "InternetOpen(null, 3, \"proxy.example:8080\", null, 0)";
-        QTest::newRow("empty proxy") << 1 << ""
+        QTest::newRow("empty proxy") << int(clsDownloader::ConnectThroughProxy) << ""
                                      << "" << 0 << "InternetOpen(null, 3, \":0\", null, 0)";
-        QTest::newRow("negative proxy port") << 1 << ""
+        QTest::newRow("negative proxy port") << int(clsDownloader::ConnectThroughProxy) << ""
                                              << "p" << -1 << "InternetOpen(null, 3, \"p:-1\", null, 0)";
-        QTest::newRow("direct") << 2 << "A"
+        QTest::newRow("direct") << int(clsDownloader::ConnectDirect) << "A"
                                 << "proxy" << 8080 << "InternetOpen(\"A\", 1, null, null, 0)";
         QTest::newRow("other type") << 5 << ""
                                     << "" << 0 << "";

@@ -3,7 +3,6 @@
 #include "core/Columns.h"
 #include "downloader/CurlInternetLayer.h"
 #include "quotes/PictureBox.h"
-#include "quotes/StaleQuote.h"
 #include "tests/app/WindowControl.h"
 #include "tests/support/QuoteServer.h"
 #include "watchlist/GridControl.h"
@@ -141,11 +140,11 @@ private slots:
         for (int row : {1, 3}) {
             QCOMPARE(quoted(row), !refused);
             QCOMPARE(kept(row), refused);
-            QCOMPARE(IsQuoteStale(*WindowControl<GridControl>(*window_, "grdWatchList"), row), refused);
+            QCOMPARE(WindowControl<GridControl>(*window_, "grdWatchList")->Quote(row).stale, refused);
         }
         QCOMPARE(quoted(2), middleQuoted);
         QCOMPARE(kept(2), !middleQuoted);
-        QCOMPARE(IsQuoteStale(*WindowControl<GridControl>(*window_, "grdWatchList"), 2), !middleQuoted);
+        QCOMPARE(WindowControl<GridControl>(*window_, "grdWatchList")->Quote(2).stale, !middleQuoted);
     }
 
     // A reply that is not a whole, well-formed quote line for the code leaves the row's prices as they were
@@ -180,7 +179,7 @@ private slots:
         QVERIFY(kept(2));
         QCOMPARE(grid.Value(2, ChangeColumn), QVariant());
         QCOMPARE(grid.TextMatrix(2, MoveColumn), QString());
-        QVERIFY(IsQuoteStale(grid, 2));
+        QVERIFY(grid.Quote(2).stale);
         const QModelIndex code = grid.model()->index(1, CodeColumn);
         const QString note = code.data(Qt::ToolTipRole).toString();
         QVERIFY2(note.startsWith("No quote at ") && note.contains(": " + reason) &&

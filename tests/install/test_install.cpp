@@ -1,3 +1,4 @@
+#include "common/ProgramFacts.h"
 #include "tests/install/Command.h"
 #include "watchlist/WatchListStore.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 const QString ListName = QStringLiteral("watchlist.tvw");
 const QString DataFolder = QStringLiteral("Tavrune Software Pellory");
-const QString AppId = QStringLiteral(PELLORY_APP_ID);
+const QString AppId = QString::fromUtf8(Program::AppId);
 // An ordinary user's ids, for running the program where root's privileges would let it write anyway.
 constexpr uid_t Nobody = 65534;
 
@@ -210,7 +211,7 @@ private slots:
         QVERIFY(plain.open(QIODevice::WriteOnly));
         plain.close();
         const QString dataDir = root.filePath(QStringLiteral("choose-data/") + DataFolder);
-        QCOMPARE(ChooseWatchListFile(programDir, dataDir), dataDir + u'/' + ListName);
+        QCOMPARE(ChooseWatchListPlaces(programDir, dataDir).file(), dataDir + u'/' + ListName);
         QVERIFY(QFileInfo(dataDir).isDir());
         QVERIFY(!QFile::exists(programDir + u'/' + ListName));
     }

@@ -1,3 +1,4 @@
+#include "common/ProgramFacts.h"
 #include "tests/install/Command.h"
 
 #include <QDir>
@@ -7,7 +8,7 @@
 
 namespace {
 
-const QString AppId = QStringLiteral(PELLORY_APP_ID);
+const QString AppId = QString::fromUtf8(Program::AppId);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "common/Colours.h"
 #include "core/Columns.h"
+#include "core/GridAlignment.h"
 #include "downloader/Pump.h"
 #include "quotes/PictureBox.h"
 #include "quotes/QuoteHost.h"
@@ -176,11 +177,12 @@ private slots:
         QCOMPARE(grid_->Value(1, CloseColumn), grid_->Value(1, LastColumn));
         QCOMPARE(grid_->Value(1, VolumeColumn).toDouble(), 1000.0);
         QCOMPARE(picture(1), (arrow == "up" ? up_ : down_).cacheKey());
-        QCOMPARE(grid_->Cell(GridControl::CellPictureAlignment, 1, ChangeColumn).toInt(), 1);
+        QCOMPARE(grid_->Cell(GridControl::CellPictureAlignment, 1, ChangeColumn).toInt(),
+                 int(GridAlignLeftCentre));
         QCOMPARE(colour(1, ChangeColumn), changeColour);
         QCOMPARE(colour(1, MoveColumn), percentageColour);
         QCOMPARE(grid_->TextMatrix(1, CodeColumn), code);
-        QVERIFY(!IsQuoteStale(*grid_, 1));
+        QVERIFY(!grid_->Quote(1).stale);
     }
 
     void noChangeKeepsTheEarlierArrowAndColours() {
@@ -207,7 +209,7 @@ private slots:
         for (const int column : {ChangeColumn, MoveColumn, OpenColumn, LowColumn, VolumeColumn})
             grid_->SetCell(GridControl::CellValue, 1, column, 1.0);
         RefreshWatchList(target());
-        QVERIFY(!IsQuoteStale(*grid_, 1));
+        QVERIFY(!grid_->Quote(1).stale);
         QCOMPARE(grid_->Value(1, LastColumn).toDouble(), 10.0);
         QCOMPARE(grid_->Value(1, CloseColumn).toDouble(), 10.0);
         QCOMPARE(grid_->Value(1, HighColumn).toDouble(), 10.2);
@@ -404,8 +406,8 @@ private slots:
         QCOMPARE(grid_->TextMatrix(1, MoveColumn), percentage);
         QCOMPARE(picture(1), up_.cacheKey());
         QCOMPARE(grid_->Value(2, LastColumn).toDouble(), 7.0);
-        QVERIFY(IsQuoteStale(*grid_, 1));
-        QVERIFY(IsQuoteStale(*grid_, 2));
+        QVERIFY(grid_->Quote(1).stale);
+        QVERIFY(grid_->Quote(2).stale);
         // The last good quote stays with the entry beside the reason it is old.
         QCOMPARE(grid_->Quote(1).lastGood->Last, 10.0);
         QVERIFY(grid_->Quote(2).staleReason.startsWith("the request failed: "));
@@ -416,8 +418,8 @@ private slots:
         qputenv("PELLORY_QUOTE_HOST", server_->hostPort().toLatin1());
         RefreshWatchList(target());
         QCOMPARE(grid_->Value(2, LastColumn).toDouble(), 10.0);
-        QVERIFY(!IsQuoteStale(*grid_, 1));
-        QVERIFY(!IsQuoteStale(*grid_, 2));
+        QVERIFY(!grid_->Quote(1).stale);
+        QVERIFY(!grid_->Quote(2).stale);
         QCOMPARE(colour(1, CodeColumn), uint(ColourValue::WindowText));
         QVERIFY(!codeToolTip(1).isValid());
         QVERIFY(!codeToolTip(2).isValid());
@@ -479,14 +481,14 @@ private slots:
         RefreshWatchList(target());
         QCOMPARE(grid_->Value(1, LastColumn).toDouble(), 7.0);
         QVERIFY(!grid_->Value(1, OpenColumn).isValid());
-        QVERIFY(IsQuoteStale(*grid_, 1));
+        QVERIFY(grid_->Quote(1).stale);
         QVERIFY2(staleNote("the quote service sent an incomplete quote: \"\"SHORT\",1,2\"", "the saved list")
                      .match(codeNote(1))
                      .hasMatch(),
                  qPrintable(codeNote(1)));
         QCOMPARE(bar_->toolTip(), "1 of 2 codes not updated");
         QCOMPARE(grid_->Value(2, LastColumn).toDouble(), 10.0);
-        QVERIFY(!IsQuoteStale(*grid_, 2));
+        QVERIFY(!grid_->Quote(2).stale);
         QVERIFY(!codeToolTip(2).isValid());
     }
 };

@@ -1,5 +1,6 @@
 #include "common/Colours.h"
 #include "common/Errors.h"
+#include "core/GridAlignment.h"
 #include "watchlist/GridControl.h"
 
 #include <QBrush>
@@ -229,7 +230,7 @@ private slots:
         grid.SetPictureName(up, "up");
         grid.SetCell(GridControl::CellValue, 1, 0, QVariant());
         grid.SetCell(GridControl::CellPicture, 1, 0, deletePicture);
-        grid.SetCell(GridControl::CellPictureAlignment, 1, 0, 4);
+        grid.SetCell(GridControl::CellPictureAlignment, 1, 0, GridAlignCentreCentre);
         grid.SetCell(GridControl::CellValue, 1, 1, 0.5);
         grid.SetCell(GridControl::CellPicture, 1, 1, up);
         grid.SetCell(GridControl::CellForeColor, 1, 1, ColourValue::Green);
@@ -237,7 +238,7 @@ private slots:
 
         QCOMPARE(grid.Cell(GridControl::CellPicture, 1, 0).value<QPixmap>().cacheKey(),
                  deletePicture.cacheKey());
-        QCOMPARE(grid.Cell(GridControl::CellPictureAlignment, 1, 0).toInt(), 4);
+        QCOMPARE(grid.Cell(GridControl::CellPictureAlignment, 1, 0).toInt(), int(GridAlignCentreCentre));
         QCOMPARE(grid.Cell(GridControl::CellForeColor, 1, 1).toUInt(), ColourValue::Green);
         QCOMPARE(grid.Cell(GridControl::CellForeColor, 2, 1).toUInt(), ColourValue::WindowText);
         QVERIFY(grid.Cell(GridControl::CellPicture, 2, 0).value<QPixmap>().isNull());
@@ -256,10 +257,10 @@ private slots:
     void aPictureIsPaintedWhereItsAlignmentCodePutsIt_data() {
         QTest::addColumn<int>("code");
         QTest::addColumn<Qt::Alignment>("where");
-        QTest::newRow("0 left-top") << 0 << (Qt::AlignLeft | Qt::AlignTop);
-        QTest::newRow("1 left-centre") << 1 << (Qt::AlignLeft | Qt::AlignVCenter);
-        QTest::newRow("4 centre-centre") << 4 << Qt::Alignment(Qt::AlignCenter);
-        QTest::newRow("8 right-bottom") << 8 << (Qt::AlignRight | Qt::AlignBottom);
+        QTest::newRow("left-top") << int(GridAlignLeftTop) << (Qt::AlignLeft | Qt::AlignTop);
+        QTest::newRow("left-centre") << int(GridAlignLeftCentre) << (Qt::AlignLeft | Qt::AlignVCenter);
+        QTest::newRow("centre-centre") << int(GridAlignCentreCentre) << Qt::Alignment(Qt::AlignCenter);
+        QTest::newRow("right-bottom") << int(GridAlignRightBottom) << (Qt::AlignRight | Qt::AlignBottom);
         QTest::newRow("unknown code, left-centre") << 17 << (Qt::AlignLeft | Qt::AlignVCenter);
     }
     void aPictureIsPaintedWhereItsAlignmentCodePutsIt() {

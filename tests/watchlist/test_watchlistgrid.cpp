@@ -1,3 +1,4 @@
+#include "core/GridAlignment.h"
 #include "watchlist/ExchangeCatalogue.h"
 #include "watchlist/GridControl.h"
 #include "watchlist/WatchListGrid.h"
@@ -192,7 +193,7 @@ private slots:
         QVERIFY(!form.grid.Value(1, 0).isValid());
         QCOMPARE(form.grid.Cell(GridControl::CellPicture, 1, 0).value<QPixmap>().cacheKey(),
                  form.deletePicture.cacheKey());
-        QCOMPARE(form.grid.Cell(GridControl::CellPictureAlignment, 1, 0).toInt(), 4);
+        QCOMPARE(form.grid.Cell(GridControl::CellPictureAlignment, 1, 0).toInt(), int(GridAlignCentreCentre));
         QCOMPARE(form.grid.model()->index(0, 0).data(Qt::AccessibleTextRole).toString(), "Delete");
         QCOMPARE(form.txtCode.text(), "");
         QCOMPARE(form.cmbExchange.currentIndex(), -1);
@@ -259,7 +260,8 @@ private slots:
         for (int row = 1; row <= 2; ++row) {
             QCOMPARE(form.grid.Cell(GridControl::CellPicture, row, 0).value<QPixmap>().cacheKey(),
                      form.deletePicture.cacheKey());
-            QCOMPARE(form.grid.Cell(GridControl::CellPictureAlignment, row, 0).toInt(), 4);
+            QCOMPARE(form.grid.Cell(GridControl::CellPictureAlignment, row, 0).toInt(),
+                     int(GridAlignCentreCentre));
         }
         QVERIFY(form.grid.Cell(GridControl::CellPicture, 0, 0).value<QPixmap>().isNull());
     }

@@ -1,4 +1,5 @@
 #include "common/Errors.h"
+#include "core/GridAlignment.h"
 #include "watchlist/GridControl.h"
 #include "watchlist/IntervalSetting.h"
 #include "watchlist/WatchListGrid.h"
@@ -68,7 +69,7 @@ private slots:
     void anEmptyPathDoesNotExist() { QVERIFY(!PathExists(QString())); }
 
     void theListFileGoesBesideTheProgramWhenItMayWriteThere() {
-        QCOMPARE(ChooseWatchListFile(work_->path(), work_->filePath("data")),
+        QCOMPARE(ChooseWatchListPlaces(work_->path(), work_->filePath("data")).file(),
                  QDir(work_->path()).filePath("watchlist.tvw"));
         QVERIFY(!QFileInfo::exists(work_->filePath("data")));
         QCOMPARE(QDir(work_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -77,7 +78,7 @@ private slots:
 
     void elseTheListFileGoesIntoTheUsersDataFolder() {
         const QString data = work_->filePath("data/Tavrune Software Pellory");
-        QCOMPARE(ChooseWatchListFile(work_->filePath("not/here"), data),
+        QCOMPARE(ChooseWatchListPlaces(work_->filePath("not/here"), data).file(),
                  QDir(data).filePath("watchlist.tvw"));
         QVERIFY(QFileInfo(data).isDir());
     }
@@ -169,7 +170,8 @@ private slots:
         for (int row = 1; row < 4; ++row) {
             QCOMPARE(grid.Cell(GridControl::CellPicture, row, 0).value<QPixmap>().cacheKey(),
                      deletePicture_.cacheKey());
-            QCOMPARE(grid.Cell(GridControl::CellPictureAlignment, row, 0).toInt(), 4);
+            QCOMPARE(grid.Cell(GridControl::CellPictureAlignment, row, 0).toInt(),
+                     int(GridAlignCentreCentre));
         }
     }
 
