@@ -14,6 +14,12 @@ void MarkQuoteStale(GridControl& grid, int row, const QString& reason, const QDa
 void MarkQuoteFresh(GridControl& grid, int row, const QuoteRecord& quote, const QDateTime& at);
 bool IsQuoteStale(const GridControl& grid, int row);
 
+// An alert of the row's code fired: the bell shows beside the code, and the code's note ends with the alert's
+// line, through later quotes, until ClearAlertMark. Neither is kept in the list file.
+void ShowAlertMark(GridControl& grid, int row, const QPixmap& bell, const QString& line);
+void ClearAlertMark(GridControl& grid, int row);
+bool HasAlertMark(const GridControl& grid, int row);
+
 // The words of the code's note: "No quote at 14:32: <reason>. Prices from 14:02." A row never quoted since
 // the program started shows prices from the saved list when it has any, and says "No quote yet" when not.
 QString StaleNote(const QString& reason, const QDateTime& at, const QDateTime& lastGood, bool hasPrices);

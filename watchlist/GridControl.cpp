@@ -208,6 +208,12 @@ void GridControl::SetCellToolTip(int row, int column, const QString& text) {
     model_->styleChanged(row, column);
 }
 
+QString GridControl::CellToolTip(int row, int column) const {
+    checkCell(row, column);
+    const CellStyle* style = model_->styleAt(row, column);
+    return style ? style->toolTip : QString();
+}
+
 QVariant GridControl::CellData(int row, int column) const {
     checkCell(row, column);
     const CellStyle* style = model_->styleAt(row, column);
