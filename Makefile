@@ -12,7 +12,7 @@ RUN_TARGETS = pellory sample-watchlist $(if $(DISPLAY)$(WAYLAND_DISPLAY),,screen
 WERROR ?= ON
 CXX_FILES = $(shell git ls-files '*.cpp' '*.h')
 
-.PHONY: all deps configure build run test test-sanitize bench fuzz deb deb-check format format-check clean
+.PHONY: all deps configure build run test test-sanitize test-fresh bench fuzz deb deb-check format format-check clean
 
 all: build
 
@@ -36,6 +36,10 @@ test-sanitize: deps
 	@cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELLORY_SANITIZE=ON -DPELLORY_WERROR=OFF $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j$(JOBS)
 	@ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j$(JOBS)
+
+# The README's two commands from a fresh clone of this commit in a pristine Debian 12 root; needs root and the network.
+test-fresh:
+	@scripts/test-fresh
 
 bench: build
 	@scripts/bench $(BUILD)
