@@ -449,7 +449,7 @@ private slots:
         QuoteRecord record;
         record.Last = 2.5;
         const QDateTime at(QDate(2026, 12, 16), QTime(14, 2));
-        grid.SetQuote(2, {record, at, true, "timed out"});
+        grid.SetQuote(2, {record, at, true, "timed out", {}});
         QVERIFY(grey(1, 1));
         QVERIFY(!grey(1, 0) && !grey(1, 2) && !grey(0, 1));
         QCOMPARE(grid.Cell(GridControl::CellForeColor, 2, 1).toUInt(), ColourValue::WindowText);
@@ -462,7 +462,7 @@ private slots:
         QCOMPARE(moved.staleReason, "timed out");
         QVERIFY(grey(0, 1));
 
-        grid.SetQuote(1, {record, at, false, {}});
+        grid.SetQuote(1, {record, at, false, {}, {}});
         QVERIFY(!grey(0, 1));
     }
 
