@@ -400,6 +400,37 @@ private slots:
         f_->control<QLineEdit>("txtTime")->setText(QStringLiteral("0"));
     }
 
+    // A hand-edited element that is no alert is left out, and noted; the others still hold.
+    void aStoredElementThatIsNoAlertIsLeftOut() {
+        {
+            QSettings settings(SettingsOrganization);
+            settings.beginWriteArray("Alerts");
+            const QStringList kinds{"above", "sideways", "below", "move"};
+            const QStringList values{"10", "5", "-1", "ten"};
+            for (int index = 0; index < kinds.size(); ++index) {
+                settings.setArrayIndex(index);
+                settings.setValue("code", "ABC");
+                settings.setValue("kind", kinds[index]);
+                settings.setValue("value", values[index]);
+                settings.setValue("armed", "false");
+            }
+            settings.endArray();
+        }
+        QLoggingCategory::setFilterRules(QStringLiteral("pellory.alerts=true"));
+        restart();
+        QLoggingCategory::setFilterRules(QString());
+        QCOMPARE(
+            alertLog,
+            (QStringList{"stored alert 2 left out: its kind \"sideways\" is none of above, below and move",
+                         "stored alert 3 left out: its value \"-1\" is not a number of 0 or more",
+                         "stored alert 4 left out: its value \"ten\" is not a number of 0 or more"}));
+        AlertDialog* dialog = openDialog("ABC");
+        auto* list = dialog->findChild<QListWidget*>("lstAlerts");
+        QCOMPARE(list->count(), 1);
+        QCOMPARE(list->item(0)->text(), QStringLiteral("Price at or above 10"));
+        dialog->reject();
+    }
+
     // The dialog removes an alert once accepted, and the removal is stored.
     void anAlertIsRemoved() {
         addCodes({"ABC"});
