@@ -37,13 +37,16 @@ void AlertWatch::Check(AlertRun& run, GridControl& grid, int row, const QuoteRec
     if (!book_.Has(code))
         return;
     const QDateTime now = QDateTime::currentDateTime();
-    const QList<Alert> fired = book_.Check(code, quote.Last, quote.Change, now);
+    // A quote without a change gives no move: move alerts wait for one that has it.
+    const std::optional<double> change =
+        quote.ChangeMissing() ? std::nullopt : std::optional<double>(quote.Change);
+    const QList<Alert> fired = book_.Check(code, quote.Last, change, now);
     if (fired.isEmpty())
         return;
     auto same =
         std::find_if(run.fired.begin(), run.fired.end(), [&](const CodeFired& c) { return c.code == code; });
     if (same == run.fired.end())
-        run.fired << CodeFired{code, fired, quote.Last, quote.Change};
+        run.fired << CodeFired{code, fired, quote.Last, change};
     else
         same->alerts << fired;
     QList<Alert>& unseen = unseen_[code];

@@ -24,7 +24,15 @@ std::unique_ptr<EmbeddedQuoteService> StartQuoteService() {
     source.name = ChosenQuoteSource().toStdString();
     try {
         auto service = std::make_unique<EmbeddedQuoteService>(source);
-        UseEmbeddedQuoteService(QStringLiteral("127.0.0.1:%1").arg(service->Port()), service->IsDemo());
+        auto prefetcher = service->Prefetcher();
+        UseEmbeddedQuoteService(QStringLiteral("127.0.0.1:%1").arg(service->Port()), service->IsDemo(),
+                                [prefetcher](const QStringList& codes) {
+                                    std::vector<std::string> list;
+                                    list.reserve(std::size_t(codes.size()));
+                                    for (const QString& code : codes)
+                                        list.push_back(code.toStdString());
+                                    prefetcher(list);
+                                });
         return service;
     } catch (const std::exception& error) {
         EmbeddedQuoteServiceFailed(

@@ -11,6 +11,7 @@
 #include "common/Colours.h"
 #include "common/Twips.h"
 #include "quotes/PictureBox.h"
+#include "quotes/QuoteHost.h"
 #include "schedule/IntervalKeyFilter.h"
 #include "schedule/UpdateScheduler.h"
 #include "watchlist/GridControl.h"
@@ -132,7 +133,10 @@ void frmWatchList::createQuickFrame() {
 
     grdWatchList = Place(new GridControl(fraQuick), "grdWatchList", RectFromTwips(270, 1545, 10065, 4395));
     grdWatchList->setAccessibleName(tr("Watch list"));
-    SetUpWatchListGrid(*grdWatchList);
+    // The program's own service writes a price with the decimals its instrument trades in; another host's
+    // lines are shown as they always were.
+    SetUpWatchListGrid(*grdWatchList,
+                       QuoteHostIsEmbedded() ? PriceDecimals::AsNeeded : PriceDecimals::Column);
     // Tab leaves the grid for the next control rather than walking its cells.
     grdWatchList->setTabKeyNavigation(false);
 
@@ -206,6 +210,17 @@ void frmWatchList::connectHandlers() {
     scheduler_ = new UpdateScheduler(
         txtTime, lblNextUpdate, tmrUpdate, [this] { cmdUpdate_Click(); }, this);
     txtTime->installEventFilter(new IntervalKeyFilter(txtTime));
+}
+
+void frmWatchList::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shownBefore_)
+        return;
+    shownBefore_ = true;
+    // Decided by the list and interval the program started with; it runs once the window is on screen, so
+    // the user sees the saved prices greyed while the new ones come.
+    if (wantsRefreshAtStart())
+        QTimer::singleShot(0, this, &frmWatchList::refreshAtStart);
 }
 
 void frmWatchList::closeEvent(QCloseEvent* event) {

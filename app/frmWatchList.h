@@ -58,6 +58,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     TabControl* ctlTab;
@@ -91,9 +92,13 @@ private:
     void Form_Unload() noexcept;
 
     void saveList();
+    // With an interval set, the saved prices are replaced at once rather than after the first interval.
+    bool wantsRefreshAtStart() noexcept;
+    void refreshAtStart() noexcept;
 
     const WatchListPlaces listPlaces_;
     bool unloaded_ = false;
+    bool shownBefore_ = false;
     // Counts the timer's minutes and runs the refresh; it connects itself to txtTime and tmrUpdate.
     UpdateScheduler* scheduler_;
     std::unique_ptr<AlertWatch> alerts_;

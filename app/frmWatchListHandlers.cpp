@@ -13,6 +13,7 @@
 #include "common/Logging.h"
 #include "common/NumberText.h"
 #include "quotes/QuoteRequest.h"
+#include "quotes/StaleQuote.h"
 #include "quotes/WatchListRefresh.h"
 #include "schedule/UpdateScheduler.h"
 #include "watchlist/GridControl.h"
@@ -35,7 +36,11 @@ void frmWatchList::Form_Load() noexcept {
         Catalogue.Fill(*cmbExchange);
         // Alerts that cannot be read cost only themselves: the list and the interval still load.
         Guarded(lcAlerts(), "reading the alerts", [this] { alerts_->Load(); });
-        LoadWatchList(*grdWatchList, imgDelete->pixmap(), listPlaces_.file(), listPlaces_.other());
+        const QDateTime written =
+            LoadWatchList(*grdWatchList, imgDelete->pixmap(), listPlaces_.file(), listPlaces_.other());
+        // Saved prices may be days old: they show as old until a refresh replaces them.
+        if (written.isValid())
+            MarkSavedPricesStale(*grdWatchList, written);
         txtTime->setText(ReadInterval());
         scheduler_->Arm();
     });
@@ -81,7 +86,7 @@ void frmWatchList::cmdUpdate_Click() noexcept {
     AlertRun run;
     RefreshWatchList(
         {grdWatchList, picBar, imgUp->pixmap(), imgDown->pixmap(),
-         [window] { return !window || window->unloaded_; }},
+         [window] { return !window || window->unloaded_; }, EmbeddedQuotePrefetch()},
         [this, &run](int row, const QuoteRecord& quote) { alerts_->Check(run, *grdWatchList, row, quote); });
     if (window && !window->unloaded_)
         alerts_->Finish(run);
@@ -106,6 +111,18 @@ void frmWatchList::OpenAlertDialog(const QString& code) {
         }
     });
     dialog->open();
+}
+
+bool frmWatchList::wantsRefreshAtStart() noexcept {
+    bool wanted = false;
+    Guarded(lcRefresh(), "deciding on the refresh at start",
+            [this, &wanted] { wanted = NumberFromText(txtTime->text()) > 0 && grdWatchList->Rows() > 1; });
+    return wanted;
+}
+
+void frmWatchList::refreshAtStart() noexcept {
+    if (!unloaded_)
+        cmdUpdate_Click();
 }
 
 void frmWatchList::cmbGetQuote_Click() noexcept {

@@ -29,6 +29,8 @@ struct ColumnDesign {
 
 namespace ColumnLayout {
 constexpr const char* Price = "#,##0.0#";
+// A price as exact as its number, up to six decimals: for prices that trade in more than two.
+constexpr const char* ExactPrice = "#,##0.0#####";
 constexpr int Centred = 4;
 constexpr int General = 9; // text to the left, numbers to the right
 } // namespace ColumnLayout

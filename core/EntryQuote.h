@@ -12,5 +12,7 @@ struct EntryQuote {
     QDateTime quotedAt;                  // when lastGood came
     bool stale = false;                  // the last ask brought no quote; the figures are older
     QString staleReason;                 // why, while stale
-    QDateTime lastTrade; // the quote line's time of last trade, in exchange time; invalid if none
+    // The quote line's time of last trade, in exchange time; invalid if none. A clock reading held as UTC
+    // (see QuoteRecord::LastTrade): compare it with other exchange times, not with the local clock.
+    QDateTime lastTrade;
 };

@@ -45,6 +45,9 @@ bool CurlTransfer::configure(const SessionSettings& session, const TransferReque
     set(CURLOPT_URL, request.url.constData());
     set(CURLOPT_PROTOCOLS_STR, "http,https");
     set(CURLOPT_NOSIGNAL, 1L);
+    // A name lookup that hangs is bounded by the connect allowance, and its thread is never waited for, so a
+    // cancel or Close never hangs on it.
+    set(CURLOPT_QUICK_EXIT, 1L);
     set(CURLOPT_PATH_AS_IS, 1L);
     set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeout.count()));
     // Bytes are handed over exactly as the server sent them.

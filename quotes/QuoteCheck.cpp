@@ -8,7 +8,7 @@
 namespace {
 
 constexpr qsizetype ShownLength = 80;
-constexpr qsizetype ReasonLength = 200;
+constexpr qsizetype ReasonLength = 300;
 // Symbol, last, date, time, change, open, high, low, volume: a shorter line leaves prices unfilled.
 constexpr qsizetype QuoteFields = 9;
 

@@ -12,5 +12,5 @@ std::optional<QString> WhyNotAQuote(const QString& symbol, const QString& reply)
 QString FirstLineOf(const QString& reply);
 
 // The reason a service wrote into the whole body of an error reply: one line of plain text, its line break
-// aside, cut to 200 characters. Empty when the body is anything else, such as a web page.
+// aside, cut to 300 characters. Empty when the body is anything else, such as a web page.
 QString ReasonInErrorReply(const QByteArray& body);

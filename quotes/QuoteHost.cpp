@@ -6,6 +6,7 @@ struct Embedded {
     QString hostPort;
     bool demo = false;
     QString failure;
+    QuotePrefetch prefetch;
 };
 
 Embedded& EmbeddedService() {
@@ -29,12 +30,16 @@ bool WantsEmbeddedQuoteService() {
     return ConfiguredHost().isEmpty();
 }
 
-void UseEmbeddedQuoteService(const QString& hostPort, bool demo) {
-    EmbeddedService() = {hostPort, demo, QString()};
+void UseEmbeddedQuoteService(const QString& hostPort, bool demo, QuotePrefetch prefetch) {
+    EmbeddedService() = {hostPort, demo, QString(), std::move(prefetch)};
+}
+
+QuotePrefetch EmbeddedQuotePrefetch() {
+    return QuoteHostIsEmbedded() ? EmbeddedService().prefetch : QuotePrefetch();
 }
 
 void EmbeddedQuoteServiceFailed(const QString& reason) {
-    EmbeddedService() = {QString(), false, reason};
+    EmbeddedService() = {QString(), false, reason, {}};
 }
 
 QString EmbeddedQuoteServiceFailure() {
@@ -43,6 +48,21 @@ QString EmbeddedQuoteServiceFailure() {
 
 bool QuoteHostIsEmbedded() {
     return WantsEmbeddedQuoteService() && !EmbeddedService().hostPort.isEmpty();
+}
+
+bool QuoteHostBypassesProxy() {
+    if (QuoteHostIsEmbedded())
+        return true;
+    // "host", "host:port", "[v6]" or "[v6]:port".
+    const QString hostPort = ConfiguredHost();
+    QString host = hostPort;
+    if (hostPort.startsWith(u'[')) {
+        host = hostPort.mid(1, hostPort.indexOf(u']') - 1);
+    } else if (hostPort.count(u':') == 1) {
+        host = hostPort.section(u':', 0, 0);
+    }
+    return host == QLatin1String("127.0.0.1") || host == QLatin1String("::1") ||
+           host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
 }
 
 bool DemoPrices() {

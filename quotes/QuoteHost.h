@@ -1,6 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <functional>
+
+// Hands the program's own service the codes a refresh is about to ask for, in list order.
+using QuotePrefetch = std::function<void(const QStringList&)>;
 
 // The quote service's host, with its port when it has one: the environment variable PELLORY_QUOTE_HOST
 // when set and not empty, otherwise the host the program was built with, otherwise the service the program
@@ -10,14 +15,21 @@ QString QuoteHost();
 // True when neither the environment nor the build names a quote host, so the program brings its own.
 bool WantsEmbeddedQuoteService();
 
-// The embedded service in use: its "127.0.0.1:PORT" and whether its prices are made up.
-void UseEmbeddedQuoteService(const QString& hostPort, bool demo);
+// The embedded service in use: its "127.0.0.1:PORT", whether its prices are made up, and how it is handed
+// a refresh's codes ahead of the rows.
+void UseEmbeddedQuoteService(const QString& hostPort, bool demo, QuotePrefetch prefetch = {});
+// The embedded service's prefetch while it is the quote host; empty otherwise.
+QuotePrefetch EmbeddedQuotePrefetch();
 // Why the embedded service could not start; every quote fails with this reason.
 void EmbeddedQuoteServiceFailed(const QString& reason);
 QString EmbeddedQuoteServiceFailure();
 
-// True when the quote host is the embedded service: its requests never go through a proxy.
+// True when the quote host is the embedded service.
 bool QuoteHostIsEmbedded();
+
+// True when the quote host is the embedded service or a host on loopback (127.0.0.1, ::1, localhost): its
+// requests never go through a proxy, which would reach its own loopback, not ours.
+bool QuoteHostBypassesProxy();
 
 // True when quotes come from the embedded service's demo source.
 bool DemoPrices();

@@ -94,8 +94,8 @@ QuoteResult askForQuote(const QString& symbol, QuoteAllowance allowance) {
             if (downloadError.isEmpty())
                 downloadError = text;
         });
-        // The embedded service is on this machine: a proxy from the environment must not see its requests.
-        downloader.setConnectType(QuoteHostIsEmbedded() ? 2 : 0);
+        // A service on this machine: a proxy from the environment must not see its requests.
+        downloader.setConnectType(QuoteHostBypassesProxy() ? 2 : 0);
         if (allowance == QuoteAllowance::Short) {
             downloader.setConnectTimeout(ShortConnectMs);
             downloader.setReceiveTimeout(ShortSilenceMs);
@@ -136,8 +136,11 @@ QuoteResult askForQuote(const QString& symbol, QuoteAllowance allowance) {
         // The downloader keeps the last chunk of a reply: a reason is read only from a body that fits in one.
         const QByteArray body = reply.toLatin1();
         if (body.size() == received) {
-            if (const QString said = ReasonInErrorReply(body); !said.isEmpty())
-                result.reason += QStringLiteral(": ") + said;
+            // The program's own service words its reasons for the user, plain sentence first; another
+            // host's reason is that host's, so the status it came with stays in front of it.
+            const QString said = ReasonInErrorReply(body);
+            if (!said.isEmpty())
+                result.reason = QuoteHostIsEmbedded() ? said : result.reason + QStringLiteral(": ") + said;
         }
     } else if (const std::optional<QString> why = WhyNotAQuote(symbol, reply)) {
         result.reason = *why;

@@ -41,8 +41,20 @@ void writeArrow(GridControl& grid, int row, const QPixmap& arrow, std::uint32_t 
     writeCell(grid, GridControl::CellForeColor, row, ChangeColumn, uint(colour));
 }
 
-void writeQuote(GridControl& grid, int row, const QuoteRecord& quote, const RefreshTarget& target) {
-    writeCell(grid, GridControl::CellValue, row, LastColumn, quote.Last);
+// A figure the source did not give is an empty cell, never the 0 the record holds for it.
+QVariant figure(const QuoteRecord& quote, QuoteRecord::Field field, double value) {
+    return quote.IsMissing(field) ? QVariant() : QVariant(value);
+}
+
+void clearMove(GridControl& grid, int row) {
+    writeCell(grid, GridControl::CellPicture, row, ChangeColumn, QVariant());
+    writeCell(grid, GridControl::CellForeColor, row, ChangeColumn, uint(ColourValue::WindowText));
+    writeCell(grid, GridControl::CellForeColor, row, MoveColumn, uint(ColourValue::WindowText));
+    writeCell(grid, GridControl::CellValue, row, ChangeColumn, QVariant());
+    writeCell(grid, GridControl::CellValue, row, MoveColumn, QVariant());
+}
+
+void writeMove(GridControl& grid, int row, const QuoteRecord& quote, const RefreshTarget& target) {
     // No change keeps the arrow and colours of the last move.
     if (quote.Change > 0)
         writeArrow(grid, row, target.up, ColourValue::Green);
@@ -57,12 +69,23 @@ void writeQuote(GridControl& grid, int row, const QuoteRecord& quote, const Refr
     else if (percentage < 0)
         writeCell(grid, GridControl::CellForeColor, row, MoveColumn, uint(ColourValue::Red));
     writeCell(grid, GridControl::CellValue, row, MoveColumn, NumberToText(percentage) + QStringLiteral(" %"));
+}
 
-    writeCell(grid, GridControl::CellValue, row, OpenColumn, quote.Open);
-    writeCell(grid, GridControl::CellValue, row, HighColumn, quote.High);
-    writeCell(grid, GridControl::CellValue, row, LowColumn, quote.Low);
+void writeQuote(GridControl& grid, int row, const QuoteRecord& quote, const RefreshTarget& target) {
+    writeCell(grid, GridControl::CellValue, row, LastColumn, quote.Last);
+    // Without a change there is no move to show, and an old arrow would tell of one.
+    if (quote.ChangeMissing())
+        clearMove(grid, row);
+    else
+        writeMove(grid, row, quote, target);
+    writeCell(grid, GridControl::CellValue, row, OpenColumn,
+              figure(quote, QuoteRecord::OpenField, quote.Open));
+    writeCell(grid, GridControl::CellValue, row, HighColumn,
+              figure(quote, QuoteRecord::HighField, quote.High));
+    writeCell(grid, GridControl::CellValue, row, LowColumn, figure(quote, QuoteRecord::LowField, quote.Low));
     writeCell(grid, GridControl::CellValue, row, CloseColumn, quote.Last);
-    writeCell(grid, GridControl::CellValue, row, VolumeColumn, quote.Volume);
+    writeCell(grid, GridControl::CellValue, row, VolumeColumn,
+              figure(quote, QuoteRecord::VolumeField, quote.Volume));
 }
 
 bool rowHolds(const GridControl& grid, int row, const QString& code) {
@@ -84,6 +107,13 @@ void RefreshWatchList(RefreshTarget target, const FreshQuoteHook& freshQuote) {
 
     // Read once: entries added meanwhile wait for the next run. Row indexes are 16-bit.
     const int bound = std::min(target.grid->List().Count(), int(std::numeric_limits<qint16>::max()));
+    if (target.prefetch) {
+        QStringList codes;
+        for (int entry = 0; entry < bound; ++entry)
+            if (const QString code = target.grid->List().Code(entry); !code.isEmpty())
+                codes.append(code);
+        guarded([&] { target.prefetch(codes); });
+    }
     qint16 progress = 0;
     // Once the service has shown itself dead, the rest of the run asks it briefly.
     QuoteAllowance allowance = QuoteAllowance::Full;

@@ -2,6 +2,7 @@
 
 #include "core/QuoteRecord.h"
 #include "quotes/PictureBox.h"
+#include "quotes/QuoteHost.h"
 #include "watchlist/GridControl.h"
 
 #include <QPixmap>
@@ -17,6 +18,8 @@ struct RefreshTarget {
     QPixmap up;   // shown beside a rising change
     QPixmap down; // shown beside a falling change
     std::function<bool()> unloaded;
+    // Given, it is handed the list's codes before the first row is asked, so the service fetches ahead.
+    QuotePrefetch prefetch = {};
 };
 
 // Told of each fresh quote once its row shows it (never of a stale one), with the row as it is then.
@@ -25,7 +28,8 @@ using FreshQuoteHook = std::function<void(int row, const QuoteRecord& quote)>;
 // Fetches a quote for every row with a code and writes it into the row, advancing the bar row by row and
 // ending with "Update Complete" at 100. The hourglass shows meanwhile. A quote that is not whole and
 // well-formed leaves the row's prices as they were and greys its code, with the reason, until a good quote
-// comes; the bar's tooltip then counts the codes not updated. Once a request has timed out or been refused,
-// the run's later requests get a short allowance. Rows are addressed by index: a row that no longer holds
-// the code it was fetched for when the quote arrives is left alone.
+// comes; the bar's tooltip then counts the codes not updated. A figure the quote did not give is left an
+// empty cell, and without a change the row's arrow, colours and move are cleared. Once a request has timed
+// out or been refused, the run's later requests get a short allowance. Rows are addressed by index: a row
+// that no longer holds the code it was fetched for when the quote arrives is left alone.
 void RefreshWatchList(RefreshTarget target, const FreshQuoteHook& freshQuote = {});

@@ -1,10 +1,14 @@
 #include "ChartMapping.h"
 
+#include "quoteservice/PlainReasons.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
+#include <QLocale>
+#include <QTimeZone>
 
 #include <array>
 #include <cmath>
@@ -48,23 +52,13 @@ std::optional<double> NumberAt(const QJsonObject& object, const char* key) {
     return value.toDouble();
 }
 
-// The last number of the day's series, skipping the nulls the endpoint puts in for missing intervals.
-std::optional<double> LastInSeries(const QJsonObject& quote, const char* key) {
-    const auto series = quote.value(QLatin1String(key)).toArray();
-    for (auto value = series.size() - 1; value >= 0; --value) {
-        if (series[value].isDouble() && std::isfinite(series[value].toDouble())) {
-            return series[value].toDouble();
-        }
+// Seconds since 1970 as the reply gives them; none for a value no clock could read.
+std::optional<qint64> Seconds(const QJsonValue& value) {
+    constexpr double Latest = 1e11; // past the year 5000
+    if (!value.isDouble() || !std::isfinite(value.toDouble()) || std::fabs(value.toDouble()) > Latest) {
+        return std::nullopt;
     }
-    return std::nullopt;
-}
-
-std::optional<double> MetaOrSeries(const QJsonObject& meta, const char* metaKey, const QJsonObject& quote,
-                                   const char* seriesKey) {
-    if (auto value = NumberAt(meta, metaKey)) {
-        return value;
-    }
-    return LastInSeries(quote, seriesKey);
+    return static_cast<qint64>(value.toDouble());
 }
 
 // Whole units of the last decimal place, so the float noise of the reply rounds away once.
@@ -91,6 +85,93 @@ std::string PriceOrNa(const std::optional<double>& value, int decimals) {
     return value ? UnitsText(Units(*value, decimals), decimals) : "N/A";
 }
 
+// A moment as the exchange's clock read it: by the exchange's time zone when the reply names one this system
+// knows, else by the reply's offset from UTC, which cannot follow a change to or from summer time.
+QDateTime ExchangeTime(const QJsonObject& meta, qint64 secondsSinceEpoch) {
+    const auto zoneName = meta.value(QLatin1String("exchangeTimezoneName")).toString();
+    if (!zoneName.isEmpty()) {
+        const QTimeZone zone(zoneName.toUtf8());
+        if (zone.isValid()) {
+            return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, zone);
+        }
+    }
+    const auto offset = NumberAt(meta, "gmtoffset").value_or(0);
+    if (std::fabs(offset) > 18 * 3600) {
+        return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, Qt::UTC);
+    }
+    return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, Qt::OffsetFromUTC, static_cast<int>(offset));
+}
+
+// The quote line's "6/4/2024" and "4:00pm".
+std::string LineDate(const QDate& day) {
+    return std::to_string(day.month()) + "/" + std::to_string(day.day()) + "/" + std::to_string(day.year());
+}
+
+std::string LineTime(const QTime& clock) {
+    const int hour = clock.hour() % 12 == 0 ? 12 : clock.hour() % 12;
+    char text[16];
+    std::snprintf(text, sizeof text, "%d:%02d%s", hour, clock.minute(), clock.hour() < 12 ? "am" : "pm");
+    return text;
+}
+
+std::string EnglishDay(const QDate& day) {
+    return QLocale::c().toString(day, QStringLiteral("d MMM yyyy")).toStdString();
+}
+
+// The bars of the reply that fall on the exchange's date of the last trade; after the close the endpoint
+// may already send the next session's period, so the date of the trade alone says which day is today.
+struct TodaysBars {
+    std::optional<double> open;
+    std::optional<double> high;
+    std::optional<double> low;
+    std::optional<double> volume;
+};
+
+TodaysBars BarsOn(const QDate& today, const QJsonObject& meta, const QJsonObject& result) {
+    TodaysBars bars;
+    const auto times = result.value(QLatin1String("timestamp")).toArray();
+    const auto quote = result.value(QLatin1String("indicators"))
+                           .toObject()
+                           .value(QLatin1String("quote"))
+                           .toArray()
+                           .at(0)
+                           .toObject();
+    const auto series = [&](const char* key) { return quote.value(QLatin1String(key)).toArray(); };
+    const auto opens = series("open");
+    const auto highs = series("high");
+    const auto lows = series("low");
+    const auto volumes = series("volume");
+    // A null stands for an interval without trades.
+    const auto at = [](const QJsonArray& values, qsizetype i) -> std::optional<double> {
+        if (i < values.size() && values[i].isDouble() && std::isfinite(values[i].toDouble())) {
+            return values[i].toDouble();
+        }
+        return std::nullopt;
+    };
+    for (qsizetype i = 0; i < times.size(); ++i) {
+        const auto time = Seconds(times[i]);
+        if (!time || ExchangeTime(meta, *time).date() != today) {
+            continue;
+        }
+        if (const auto open = at(opens, i); open && !bars.open) {
+            bars.open = open;
+        }
+        if (const auto high = at(highs, i); high && (!bars.high || *high > *bars.high)) {
+            bars.high = high;
+        }
+        if (const auto low = at(lows, i); low && (!bars.low || *low < *bars.low)) {
+            bars.low = low;
+        }
+        if (const auto volume = at(volumes, i)) {
+            bars.volume = bars.volume.value_or(0) + *volume;
+        }
+    }
+    return bars;
+}
+
+// A last trade this long before the start of the session the reply names is no current price.
+constexpr qint64 LongestQuietSeconds = 10 * 24 * 3600;
+
 // The status of a chart reply's error object: 404 for a code the endpoint does not know.
 SourceAnswer ErrorObjectAnswer(const std::string& code, const QJsonValue& error, const std::string& host) {
     const auto text = [&](const char* key) { return error.toObject().value(QLatin1String(key)).toString(); };
@@ -99,13 +180,15 @@ SourceAnswer ErrorObjectAnswer(const std::string& code, const QJsonValue& error,
     }
     auto description = text("description").toStdString();
     description = description.substr(0, description.find_first_of("\r\n"));
-    return Failure(502, host + " refused the quote for " + code + ": " +
-                            (description.empty() ? std::string("no reason given") : description));
+    return Failure(502, ReasonLine(NoPriceSentence(code),
+                                   host + " refused the quote for " + code + ": " +
+                                       (description.empty() ? std::string("no reason given") : description)));
 }
 
 SourceAnswer QuoteFromChart(const std::string& code, const QJsonObject& reply, const std::string& host) {
     const auto notFitting = [&](const std::string& what) {
-        return Failure(502, host + " sent a chart reply for " + code + " that does not fit: " + what);
+        return Failure(502, ReasonLine(NoPriceSentence(code), host + " sent a chart reply for " + code +
+                                                                  " that does not fit: " + what));
     };
     if (!reply.value(QLatin1String("chart")).isObject()) {
         return notFitting("no chart object");
@@ -121,12 +204,6 @@ SourceAnswer QuoteFromChart(const std::string& code, const QJsonObject& reply, c
     }
     const auto first = result[0].toObject();
     const auto meta = first.value(QLatin1String("meta")).toObject();
-    const auto quote = first.value(QLatin1String("indicators"))
-                           .toObject()
-                           .value(QLatin1String("quote"))
-                           .toArray()
-                           .at(0)
-                           .toObject();
 
     const auto last = NumberAt(meta, "regularMarketPrice");
     if (!last) {
@@ -144,19 +221,54 @@ SourceAnswer QuoteFromChart(const std::string& code, const QJsonObject& reply, c
         decimals = static_cast<int>(*hint);
     }
 
-    const auto open = MetaOrSeries(meta, "regularMarketOpen", quote, "open");
-    const auto high = MetaOrSeries(meta, "regularMarketDayHigh", quote, "high");
-    const auto low = MetaOrSeries(meta, "regularMarketDayLow", quote, "low");
-    const auto volume = MetaOrSeries(meta, "regularMarketVolume", quote, "volume");
-
     std::string date = "N/A";
     std::string time = "N/A";
-    if (const auto when = NumberAt(meta, "regularMarketTime")) {
-        const auto offset = NumberAt(meta, "gmtoffset").value_or(0);
-        const auto local = static_cast<std::time_t>(*when + offset);
-        date = QuoteDateText(local);
-        time = QuoteTimeText(local);
+    TodaysBars bars;
+    if (const auto when = Seconds(meta.value(QLatin1String("regularMarketTime")))) {
+        const auto traded = ExchangeTime(meta, *when);
+        const auto sessionStart = Seconds(meta.value(QLatin1String("currentTradingPeriod"))
+                                              .toObject()
+                                              .value(QLatin1String("regular"))
+                                              .toObject()
+                                              .value(QLatin1String("start")));
+        if (sessionStart && *sessionStart - *when > LongestQuietSeconds) {
+            const auto session = ExchangeTime(meta, *sessionStart);
+            return Failure(404, ReasonLine(NoTradeSinceSentence(EnglishDay(traded.date())),
+                                           host + " last traded " + code + " at " +
+                                               traded.toString(Qt::ISODate).toStdString() +
+                                               ", more than 10 days before its session of " +
+                                               session.date().toString(Qt::ISODate).toStdString()));
+        }
+        date = LineDate(traded.date());
+        time = LineTime(traded.time());
+        bars = BarsOn(traded.date(), meta, first);
     }
+
+    // The reply's own day figures come first; today's bars stand in for those it lacks. The last price can
+    // only widen a range the source gave: a range the source did not give is not made up from it.
+    auto open = NumberAt(meta, "regularMarketOpen");
+    if (!open) {
+        open = bars.open;
+    }
+    auto high = NumberAt(meta, "regularMarketDayHigh");
+    if (!high) {
+        high = bars.high;
+    }
+    auto low = NumberAt(meta, "regularMarketDayLow");
+    if (!low) {
+        low = bars.low;
+    }
+    auto volume = NumberAt(meta, "regularMarketVolume");
+    if (!volume) {
+        volume = bars.volume;
+    }
+    if (high && *last > *high) {
+        high = last;
+    }
+    if (low && *last < *low) {
+        low = last;
+    }
+
     for (const auto& price : {last, previousClose, open, high, low}) {
         if (price && std::fabs(*price) >= LargestPrice) {
             return notFitting("a price out of range");
@@ -234,13 +346,14 @@ std::string ChartRequestUrl(std::string_view base, std::string_view code) {
 }
 
 SourceAnswer UnknownCodeAnswer(const std::string& code) {
-    return Failure(404, "no such code at the live source: " + code);
+    return Failure(404, ReasonLine(UnknownCodeSentence(code), "no such code at the live source: " + code));
 }
 
 SourceAnswer MapChartReply(const std::string& code, long httpStatus, std::string_view body,
                            const std::string& host) {
     if (httpStatus == 429) {
-        return Failure(503, host + " is throttling quote requests (HTTP 429); try again later");
+        return Failure(503, ReasonLine(ThrottledSentence(),
+                                       host + " is throttling quote requests (HTTP 429); try again later"));
     }
     QJsonParseError parseError{};
     const auto reply = QJsonDocument::fromJson(
@@ -251,10 +364,13 @@ SourceAnswer MapChartReply(const std::string& code, long httpStatus, std::string
         return ErrorObjectAnswer(code, chart.value(QLatin1String("error")), host);
     }
     if (httpStatus != 200) {
-        return Failure(502, host + " answered HTTP " + std::to_string(httpStatus) + " for " + code);
+        return Failure(502,
+                       ReasonLine(NoPriceSentence(code),
+                                  host + " answered HTTP " + std::to_string(httpStatus) + " for " + code));
     }
     if (!whole) {
-        return Failure(502, host + " sent a reply for " + code + " that is not whole JSON");
+        return Failure(502, ReasonLine(NoPriceSentence(code),
+                                       host + " sent a reply for " + code + " that is not whole JSON"));
     }
     return QuoteFromChart(code, reply.object(), host);
 }

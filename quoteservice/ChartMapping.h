@@ -26,7 +26,10 @@ bool IsAskableCode(std::string_view code);
 std::string ChartRequestUrl(std::string_view base, std::string_view code);
 
 // The answer for a reply the endpoint gave with that HTTP status: the quote line of the code as it was asked
-// for, or 404/502/503 with a one-line reason naming the host.
+// for, or 404/502/503 with a reason line (PlainReasons.h) whose details name the host. The day's open, high,
+// low and volume come from the reply's day figures, else from its bars on the exchange's date of the last
+// trade; a figure neither gives is "N/A". A last trade more than 10 days before the start of the session
+// the reply names is answered 404: the code is halted, suspended or delisted.
 SourceAnswer MapChartReply(const std::string& code, long httpStatus, std::string_view body,
                            const std::string& host);
 

@@ -133,6 +133,10 @@ void ServeConnection(int socket, QuoteService& service) {
             WriteRawReply(socket, BadRequestReply(), service.Stop());
             return;
         }
+        if (const auto refusal = service.Refusal(*head)) {
+            WriteRawReply(socket, *refusal, service.Stop());
+            return;
+        }
         const bool keepAlive = head->WantsKeepAlive();
         if (QuoteService::IsQuoteRequest(*head)) {
             service.Counts().CountQuoteRequest(head->method, peer);

@@ -34,7 +34,12 @@ struct EmbeddedQuoteService::Running {
             }
             if ((watched[0].revents & POLLIN) != 0) {
                 if (const int client = AcceptClient(listener); client >= 0) {
-                    connections.Start(client);
+                    // Only this program's own connections are served; any other is closed unread.
+                    if (PeerIsThisProcess(client)) {
+                        connections.Start(client);
+                    } else {
+                        close(client);
+                    }
                 }
             }
         }
@@ -45,6 +50,7 @@ EmbeddedQuoteService::EmbeddedQuoteService(const SourceSettings& source) {
     ServerOptions options;
     options.port = 0;
     options.source = source;
+    options.statistics = false;
     auto running = std::make_unique<Running>(options);
     running->wake = eventfd(0, EFD_CLOEXEC);
     if (running->wake < 0) {
@@ -57,6 +63,7 @@ EmbeddedQuoteService::EmbeddedQuoteService(const SourceSettings& source) {
         throw;
     }
     running->port = BoundPort(running->listener);
+    running->service.ServeOnly("127.0.0.1:" + std::to_string(running->port));
     running->acceptor = std::thread([state = running.get()] { state->Accept(); });
     running_ = std::move(running);
 }
@@ -67,6 +74,17 @@ EmbeddedQuoteService::~EmbeddedQuoteService() {
 
 std::uint16_t EmbeddedQuoteService::Port() const {
     return running_ ? running_->port : 0;
+}
+
+std::function<void(const std::vector<std::string>&)> EmbeddedQuoteService::Prefetcher() const {
+    if (!running_) {
+        return {};
+    }
+    return [source = running_->service.SharedSource()](const std::vector<std::string>& codes) {
+        if (const auto alive = source.lock()) {
+            alive->Prefetch(codes);
+        }
+    };
 }
 
 bool EmbeddedQuoteService::IsDemo() const {

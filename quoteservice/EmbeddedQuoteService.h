@@ -3,10 +3,14 @@
 #include "quoteservice/QuoteSource.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 // The quote service inside another program: it listens on 127.0.0.1 at a port the system picks and answers
-// on threads of its own until it is stopped or destroyed. Stopping ends every upstream request at once.
+// on threads of its own until it is stopped or destroyed. It serves this process's own connections alone,
+// GET and HEAD for its own host name alone, and no statistics. Stopping ends every upstream request at once.
 class EmbeddedQuoteService {
 public:
     // Throws FileError when it cannot listen.
@@ -17,6 +21,9 @@ public:
 
     std::uint16_t Port() const;
     bool IsDemo() const;
+    // Hands the service the codes a refresh is about to ask for, so it fetches them ahead; does nothing once
+    // the service has stopped.
+    std::function<void(const std::vector<std::string>&)> Prefetcher() const;
     void Stop();
 
 private:

@@ -1,6 +1,9 @@
 #include "LiveSource.h"
 
 #include "quoteservice/ChartMapping.h"
+#include "quoteservice/PlainReasons.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -8,32 +11,138 @@ std::string OneLine(std::string text) {
     return text.substr(0, text.find_first_of("\r\n"));
 }
 
+bool IsRefusal(const FetchResult& result) {
+    return result.outcome == FetchResult::Outcome::Reply && (result.status == 429 || result.status == 503);
+}
+
 } // namespace
 
 LiveSource::LiveSource(const LiveSettings& settings)
     : baseUrl_(ChartBaseUrl(settings.chartUrl)), host_(HostOfUrl(baseUrl_)), settings_(settings),
-      fetcher_(settings.caBundle), cache_(settings.cacheTime, settings.cacheSize) {}
+      cache_(settings.cacheTime, settings.cacheSize), breaker_(settings.clock), fetcher_(settings.caBundle) {}
 
 SourceAnswer LiveSource::Answer(const std::string& symbol) {
     if (!IsAskableCode(symbol)) {
         return UnknownCodeAnswer(symbol);
     }
-    if (auto kept = cache_.Find(symbol, QuoteCache::Clock::now())) {
-        return *kept;
-    }
+    Pending pending;
     {
-        std::lock_guard lock(restMutex_);
-        if (QuoteCache::Clock::now() < restUntil_) {
-            return {503, restReason_ + "\r\n", std::time(nullptr)};
+        std::lock_guard lock(mutex_);
+        Asked(symbol);
+        if (auto kept = cache_.Find(symbol, QuoteCache::Clock::now())) {
+            return *kept;
+        }
+        if (const auto found = underWay_.find(symbol); found != underWay_.end()) {
+            pending = found->second;
+        } else if (auto resting = RestingAnswer()) {
+            return *resting;
+        } else {
+            pending = Start(symbol);
         }
     }
-    const auto answer = Fetch(symbol);
-    cache_.Keep(symbol, answer, QuoteCache::Clock::now());
-    return answer;
+    return pending.get();
 }
 
-SourceAnswer LiveSource::Fetch(const std::string& symbol) {
-    const auto result = fetcher_.Fetch(ChartRequestUrl(baseUrl_, symbol));
+void LiveSource::Prefetch(const std::vector<std::string>& codes) {
+    std::lock_guard lock(mutex_);
+    ahead_.clear();
+    std::copy_if(codes.begin(), codes.end(), std::back_inserter(ahead_), IsAskableCode);
+    asked_ = 0;
+    started_ = 0;
+    launched_.clear();
+    TopUp();
+}
+
+std::optional<SourceAnswer> LiveSource::RestingAnswer() {
+    if (const auto open = breaker_.IsOpen()) {
+        return SourceAnswer{503, BreakerReplyBody(open->until, open->reason), std::time(nullptr)};
+    }
+    if (QuoteCache::Clock::now() < restUntil_) {
+        return SourceAnswer{503, restReason_ + "\r\n", std::time(nullptr)};
+    }
+    return std::nullopt;
+}
+
+LiveSource::Pending LiveSource::Start(const std::string& symbol) {
+    auto promise = std::make_shared<std::promise<SourceAnswer>>();
+    Pending pending = promise->get_future().share();
+    underWay_.insert_or_assign(symbol, pending);
+    const bool queued = fetcher_.Submit(
+        ChartRequestUrl(baseUrl_, symbol),
+        [this, symbol, promise](const FetchResult& result) { Finished(symbol, result, promise); });
+    if (!queued) {
+        underWay_.erase(symbol);
+        FetchResult stopped;
+        stopped.outcome = FetchResult::Outcome::Aborted;
+        promise->set_value(Mapped(symbol, stopped));
+    }
+    return pending;
+}
+
+bool LiveSource::IsFreshOrUnderWay(const std::string& symbol) {
+    return underWay_.contains(symbol) || cache_.Find(symbol, QuoteCache::Clock::now()).has_value();
+}
+
+void LiveSource::Asked(const std::string& symbol) {
+    // Rows ask in list order: the code is normally the next one, and never far beyond those fetched ahead.
+    const auto end = std::min(ahead_.size(), std::max(started_, asked_ + PrefetchDepth));
+    for (auto place = asked_; place < end; ++place) {
+        if (ahead_[place] == symbol) {
+            asked_ = place + 1;
+            TopUp();
+            return;
+        }
+    }
+}
+
+void LiveSource::TopUp() {
+    while (!launched_.empty() && launched_.front() < asked_) {
+        launched_.pop_front();
+    }
+    started_ = std::max(started_, asked_);
+    while (launched_.size() < PrefetchDepth && started_ < ahead_.size()) {
+        const auto& code = ahead_[started_];
+        if (!IsFreshOrUnderWay(code)) {
+            if (RestingAnswer()) {
+                return; // the rows ask again once the endpoint may be asked
+            }
+            Start(code);
+            launched_.push_back(started_);
+        }
+        ++started_;
+    }
+}
+
+void LiveSource::Finished(const std::string& symbol, const FetchResult& result,
+                          const std::shared_ptr<std::promise<SourceAnswer>>& promise) {
+    SourceAnswer answer = Mapped(symbol, result);
+    if (IsRefusal(result)) {
+        breaker_.Refused(result.retryAfter, host_ + " answered HTTP " + std::to_string(result.status));
+        if (const auto open = breaker_.IsOpen()) {
+            // The breaker answers for this code too until it closes; nothing is kept.
+            answer = {503, BreakerReplyBody(open->until, open->reason), std::time(nullptr)};
+        }
+    } else {
+        if (result.outcome == FetchResult::Outcome::Reply) {
+            breaker_.Answered();
+        }
+        if (result.outcome != FetchResult::Outcome::Aborted) {
+            cache_.Keep(symbol, answer, QuoteCache::Clock::now());
+        }
+    }
+    {
+        std::lock_guard lock(mutex_);
+        underWay_.erase(symbol);
+        if (result.outcome == FetchResult::Outcome::Unreachable ||
+            result.outcome == FetchResult::Outcome::TimedOut) {
+            restUntil_ = QuoteCache::Clock::now() + settings_.restTime;
+            restReason_ = OneLine(answer.body);
+        }
+    }
+    promise->set_value(std::move(answer));
+}
+
+SourceAnswer LiveSource::Mapped(const std::string& symbol, const FetchResult& result) {
     using Outcome = FetchResult::Outcome;
     if (result.outcome == Outcome::Reply) {
         return MapChartReply(symbol, result.status, result.body, host_);
@@ -43,24 +152,22 @@ SourceAnswer LiveSource::Fetch(const std::string& symbol) {
     switch (result.outcome) {
     case Outcome::Unreachable:
         status = 503;
-        reason = "cannot reach " + host_ + ": " + OneLine(result.error);
+        reason = ReasonLine(NoConnectionSentence(), "cannot reach " + host_ + ": " + OneLine(result.error));
         break;
     case Outcome::TimedOut:
         status = 504;
-        reason = host_ + " did not answer in time: " + OneLine(result.error);
+        reason =
+            ReasonLine(NoConnectionSentence(), host_ + " did not answer in time: " + OneLine(result.error));
         break;
     case Outcome::Aborted:
         status = 503;
         reason = "the quote service is stopping";
         break;
     default:
-        reason = "the request to " + host_ + " failed: " + OneLine(result.error);
+        reason = ReasonLine(IsCertificateFailure(result.error) ? CertificateRefusedSentence()
+                                                               : NoConnectionSentence(),
+                            "the request to " + host_ + " failed: " + OneLine(result.error));
         break;
-    }
-    if (result.outcome == Outcome::Unreachable || result.outcome == Outcome::TimedOut) {
-        std::lock_guard lock(restMutex_);
-        restUntil_ = QuoteCache::Clock::now() + settings_.restTime;
-        restReason_ = reason;
     }
     return {status, reason + "\r\n", std::time(nullptr)};
 }

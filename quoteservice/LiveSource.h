@@ -2,11 +2,16 @@
 
 #include "quoteservice/QuoteCache.h"
 #include "quoteservice/QuoteSource.h"
+#include "quoteservice/UpstreamBreaker.h"
 #include "quoteservice/UpstreamFetcher.h"
 
 #include <chrono>
+#include <deque>
+#include <future>
+#include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 struct LiveSettings {
     std::string chartUrl; // empty: PELLORY_CHART_URL, else the public chart endpoint
@@ -15,26 +20,52 @@ struct LiveSettings {
     std::size_t cacheSize = 2048;
     // After the host could not be reached or did not answer in time, answers fail at once for this long.
     std::chrono::seconds restTime{30};
+    // The wall clock the breaker keeps its rests by; empty: the system's.
+    UpstreamBreaker::Clock clock;
 };
 
-// Quotes from the chart endpoint, one request per code and cache time; errors are cached like quotes.
+// Quotes from the chart endpoint, one request per code and cache time; errors are cached like quotes. A code
+// asked while its request is under way waits for that request. Prefetch asks ahead of the rows, in list
+// order, at most PrefetchDepth codes beyond the last one asked.
 class LiveSource : public QuoteSource {
 public:
+    static constexpr std::size_t PrefetchDepth = 64;
+
     // Throws FileError when libcurl cannot start.
     explicit LiveSource(const LiveSettings& settings);
 
     SourceAnswer Answer(const std::string& symbol) override;
+    void Prefetch(const std::vector<std::string>& codes) override;
     void Abort() override { fetcher_.Abort(); }
 
 private:
-    SourceAnswer Fetch(const std::string& symbol);
+    using Pending = std::shared_future<SourceAnswer>;
+    // All under mutex_.
+    std::optional<SourceAnswer> RestingAnswer();
+    Pending Start(const std::string& symbol);
+    bool IsFreshOrUnderWay(const std::string& symbol);
+    void Asked(const std::string& symbol);
+    void TopUp();
+
+    void Finished(const std::string& symbol, const FetchResult& result,
+                  const std::shared_ptr<std::promise<SourceAnswer>>& promise);
+    SourceAnswer Mapped(const std::string& symbol, const FetchResult& result);
 
     std::string baseUrl_;
     std::string host_;
     LiveSettings settings_;
-    UpstreamFetcher fetcher_;
     QuoteCache cache_;
-    std::mutex restMutex_;
+    UpstreamBreaker breaker_;
+    std::mutex mutex_;
     QuoteCache::Clock::time_point restUntil_{};
     std::string restReason_;
+    std::map<std::string, Pending> underWay_;
+    // The list handed over for fetching ahead; asked_ is past the last code a row asked for, started_ past
+    // the last one looked at, and launched_ holds the places of those fetched ahead and not yet asked.
+    std::vector<std::string> ahead_;
+    std::size_t asked_ = 0;
+    std::size_t started_ = 0;
+    std::deque<std::size_t> launched_;
+    // Last, so it stops (and its thread ends) before anything its requests write into goes.
+    UpstreamFetcher fetcher_;
 };

@@ -21,6 +21,8 @@ struct ServerOptions {
     bool help = false;
     // Demo unless given; given explicitly whenever the server listens beyond loopback.
     SourceSettings source;
+    // The program's own service: statistics are not served.
+    bool statistics = true;
 };
 
 // Throws ConversionError naming the bad argument.

@@ -1,5 +1,7 @@
 #include "QuoteService.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* QuotePath = "/download/quotes.csv";
@@ -21,6 +23,9 @@ QuoteService::QuoteService(const ServerOptions& options, Replies replies)
               [this](const httplib::Request& request, httplib::Response& response) {
                   AnswerQuote(request, response);
               });
+    if (!options.statistics) {
+        return;
+    }
     http_.Get("/stats", [this](const httplib::Request&, httplib::Response& response) {
         response.set_content(stats_.Text(), "text/plain");
     });
@@ -33,6 +38,25 @@ QuoteService::QuoteService(const ServerOptions& options, Replies replies)
 void QuoteService::Shutdown() {
     stop_.Raise();
     source_->Abort();
+}
+
+std::optional<RawReply> QuoteService::Refusal(const RequestHead& head) const {
+    if (onlyHost_.empty()) {
+        return std::nullopt;
+    }
+    if (head.method != "GET" && head.method != "HEAD") {
+        auto reply = BadRequestReply();
+        reply.statusLine = "HTTP/1.1 405 Method Not Allowed";
+        reply.headers.insert(reply.headers.begin(), {"Allow", "GET, HEAD"});
+        return reply;
+    }
+    const auto hosts = std::count_if(head.headers.begin(), head.headers.end(), [](const auto& header) {
+        return EqualsIgnoringCase(header.first, "Host");
+    });
+    if (hosts != 1 || head.Header("Host") != onlyHost_) {
+        return BadRequestReply();
+    }
+    return std::nullopt;
 }
 
 bool QuoteService::IsQuoteRequest(const RequestHead& head) {

@@ -4,6 +4,7 @@
 #include "quoteservice/Options.h"
 #include "quoteservice/QuoteBook.h"
 #include "quoteservice/QuoteSource.h"
+#include "quoteservice/RawReply.h"
 #include "quoteservice/Replies.h"
 #include "quoteservice/Stats.h"
 #include "quoteservice/StopFlag.h"
@@ -44,6 +45,13 @@ public:
     StopFlag& Stop() { return stop_; }
     HttpFront& Http() { return http_; }
     const QuoteSource& Source() const { return *source_; }
+    std::weak_ptr<QuoteSource> SharedSource() const { return source_; }
+
+    // From now on only GET and HEAD are answered, and only for a Host header of exactly hostPort; set before
+    // the first connection is served.
+    void ServeOnly(const std::string& hostPort) { onlyHost_ = hostPort; }
+    // The reply that turns the request away before its body is read, if it is to be turned away.
+    std::optional<RawReply> Refusal(const RequestHead& head) const;
 
     // Raises the stop flag and ends the source's waits on the network.
     void Shutdown();
@@ -57,7 +65,8 @@ private:
     ServerOptions options_;
     Replies replies_;
     QuoteBook book_;
-    std::unique_ptr<QuoteSource> source_;
+    std::shared_ptr<QuoteSource> source_;
+    std::string onlyHost_;
     Stats stats_;
     StopFlag stop_;
     HttpFront http_;

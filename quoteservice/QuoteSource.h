@@ -5,6 +5,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 // What a source gives for one code: a quote line with status 200, or an error status with a one-line reason.
 // Both bodies end in CR LF.
@@ -23,6 +24,8 @@ public:
     virtual bool IsDemo() const { return false; }
     // Ends every wait on the network at once; answers asked for afterwards fail at once.
     virtual void Abort() {}
+    // The codes a client is about to ask for, in the order it will ask; a source may fetch them ahead.
+    virtual void Prefetch(const std::vector<std::string>&) {}
 };
 
 // Which source, and for the live one where to ask.

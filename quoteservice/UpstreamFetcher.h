@@ -1,9 +1,12 @@
 #pragma once
 
-#include <atomic>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
-#include <set>
 #include <string>
+#include <thread>
 
 // One finished (or failed) request to the upstream host.
 struct FetchResult {
@@ -12,23 +15,47 @@ struct FetchResult {
     long status = 0;
     std::string body;
     std::string error; // curl's own words when there is no reply
+    // What the reply's Retry-After asked for; zero when it asked for nothing.
+    std::chrono::seconds retryAfter{0};
 };
 
-// GETs from the upstream host with libcurl on the calling thread: the system's CA store (or the given
-// bundle), the environment's proxy settings, compressed replies, 5 s to connect and 10 s in all. Abort ends
-// every request under way at once, from any thread.
+// GETs from the upstream host with libcurl: the system's CA store (or the given bundle), the environment's
+// proxy settings, compressed replies, 5 s to connect and 10 s in all. One thread of its own drives every
+// request on one long-lived multi handle, at most MaxParallel at a time and the rest queued in order, so the
+// requests share connections, name lookups and TLS sessions (libcurl shares none of them across threads).
+// A name lookup that never answers is left behind, never waited for. Abort ends every request under way or
+// queued at once, from any thread; later requests fail at once.
 class UpstreamFetcher {
 public:
+    using Done = std::function<void(FetchResult)>;
+    static constexpr std::size_t MaxParallel = 8;
+
     explicit UpstreamFetcher(std::string caBundle = {});
+    ~UpstreamFetcher();
     UpstreamFetcher(const UpstreamFetcher&) = delete;
     UpstreamFetcher& operator=(const UpstreamFetcher&) = delete;
 
-    FetchResult Fetch(const std::string& url);
+    // Queues a GET; done runs on the fetch thread once it ends. False, and done never runs, after Abort.
+    bool Submit(const std::string& url, Done done);
     void Abort();
 
 private:
+    struct Request {
+        std::string url;
+        Done done;
+    };
+    struct Transfer;
+    void Run();
+    bool StartTransfer(Request request);
+    void FinishTransfer(void* easy, int code);
+
     std::string caBundle_;
-    std::atomic<bool> aborted_{false};
+    void* multi_ = nullptr;
+    void* share_ = nullptr;
     std::mutex mutex_;
-    std::set<void*> running_; // the multi handles of the requests under way
+    bool aborted_ = false;
+    std::deque<Request> queued_;
+    // Touched by the fetch thread alone.
+    std::deque<std::unique_ptr<Transfer>> running_;
+    std::thread thread_;
 };

@@ -10,8 +10,12 @@ class GridControl;
 class QComboBox;
 class QLineEdit;
 
+// How many decimals the price columns show: the columns' own two at most, or as many as the number needs to
+// be exact, up to six (a currency pair at 1.0436, a penny share at 0.0345). Volume keeps its format.
+enum class PriceDecimals { Column, AsNeeded };
+
 // The watch list's ten columns: headers, widths, alignments, number formats, and the grid's font.
-void SetUpWatchListGrid(GridControl& grid);
+void SetUpWatchListGrid(GridControl& grid, PriceDecimals decimals = PriceDecimals::Column);
 
 // The names a screen reader gives the change column's arrows.
 void NameArrowPictures(GridControl& grid, const QPixmap& upPicture, const QPixmap& downPicture);

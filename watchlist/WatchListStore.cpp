@@ -70,8 +70,8 @@ WatchListPlaces WatchListFiles() {
     return places;
 }
 
-void LoadWatchList(GridControl& grid, const QPixmap& deletePicture, const QString& fileName,
-                   const QString& otherFileName) {
+QDateTime LoadWatchList(GridControl& grid, const QPixmap& deletePicture, const QString& fileName,
+                        const QString& otherFileName) {
     grid.SetRows(1);
     QStringList saved;
     for (const QString& name : {fileName, otherFileName}) {
@@ -80,9 +80,12 @@ void LoadWatchList(GridControl& grid, const QPixmap& deletePicture, const QStrin
     }
     if (saved.size() == 2 && QFileInfo(saved[1]).lastModified() > QFileInfo(saved[0]).lastModified())
         saved.swapItemsAt(0, 1);
+    QDateTime written;
     for (const QString& name : saved) {
         try {
+            const QDateTime modified = QFileInfo(name).lastModified();
             grid.LoadGrid(name);
+            written = modified;
             break;
         } catch (const FileError& failure) {
             qCInfo(lcList).nospace() << "loading " << name << " failed: " << failure.what()
@@ -91,6 +94,7 @@ void LoadWatchList(GridControl& grid, const QPixmap& deletePicture, const QStrin
         }
     }
     PutDeletePictures(grid, deletePicture);
+    return written;
 }
 
 void SaveWatchList(const GridControl& grid, const QString& fileName) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QPixmap>
 #include <QString>
 
@@ -36,9 +37,9 @@ WatchListPlaces WatchListFiles();
 // Leaves only the header row, loads the newer of the saved lists (fileName first when both are as new) and
 // gives every row its delete picture. A file that cannot be loaded is renamed to
 // "<file>.unreadable-<date>-<time>" beside it, never over an earlier one, and the other list is tried. No
-// list is ever deleted.
-void LoadWatchList(GridControl& grid, const QPixmap& deletePicture, const QString& fileName,
-                   const QString& otherFileName = {});
+// list is ever deleted. Gives when the loaded list's file was written; invalid when none was loaded.
+QDateTime LoadWatchList(GridControl& grid, const QPixmap& deletePicture, const QString& fileName,
+                        const QString& otherFileName = {});
 
 // Saves the list atomically; throws FileError saying "<file name>: <reason>".
 void SaveWatchList(const GridControl& grid, const QString& fileName);

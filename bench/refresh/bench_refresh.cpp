@@ -3,8 +3,9 @@
 // stall of the event loop while a refresh waits on a slow server, a refresh against a silent service and
 // against a refused port, the time from Close to the end of the program while a request waits, and a refresh
 // through the program's own service asking a stand-in for the chart endpoint beside the same refresh straight
-// at quote-server, and the client CPU of a refresh of the longest list with a thousand alerts, none firing,
-// beside the same refresh with none. Prints Markdown lines.
+// at quote-server, a refresh of live codes through the program's own service with the stand-in answering
+// after a round trip's delay, Close while a name lookup hangs, and the client CPU of a refresh of the longest
+// list with a thousand alerts, none firing, beside the same refresh with none. Prints Markdown lines.
 #include "alerts/DBusNotifier.h"
 #include "app/AlertWatch.h"
 #include "app/QuoteServiceStart.h"
@@ -13,9 +14,11 @@
 #include "bench/LongestStall.h"
 #include "downloader/Pump.h"
 #include "quotes/PictureBox.h"
+#include "quotes/QuoteHost.h"
 #include "quotes/WatchListRefresh.h"
 #include "quoteservice/EmbeddedQuoteService.h"
 #include "tests/support/ChartFixture.h"
+#include "tests/support/PrivateNetwork.h"
 #include "tests/support/QuoteServer.h"
 #include "watchlist/GridControl.h"
 
@@ -43,6 +46,7 @@ double cpuSeconds() {
 struct Window {
     GridControl grid;
     PictureBox bar;
+    QuotePrefetch prefetch;
 
     explicit Window(int rows, const QString& prefix = QStringLiteral("S")) {
         grid.SetColumnCount(10);
@@ -50,11 +54,11 @@ struct Window {
             grid.AddItem(QString("\t%1%2.AX").arg(prefix).arg(row));
         bar.resize(257, 15);
     }
-    void refresh() { RefreshWatchList(RefreshTarget{&grid, &bar, QPixmap(), QPixmap(), {}}); }
+    void refresh() { RefreshWatchList(RefreshTarget{&grid, &bar, QPixmap(), QPixmap(), {}, prefetch}); }
     // As the window refreshes: each fresh quote goes through the alerts' check, and the run ends with theirs.
     void refresh(AlertWatch& alerts) {
         AlertRun run;
-        RefreshWatchList(RefreshTarget{&grid, &bar, QPixmap(), QPixmap(), {}},
+        RefreshWatchList(RefreshTarget{&grid, &bar, QPixmap(), QPixmap(), {}, prefetch},
                          [&](int row, const QuoteRecord& quote) { alerts.Check(run, grid, row, quote); });
         alerts.Finish(run);
     }
@@ -140,6 +144,7 @@ double refreshThroughOwnService(const ChartFixture& upstream, int rows) {
         return -1;
     Window(1, "W").refresh(); // warm up the connection code and the service
     Window window(rows);
+    window.prefetch = EmbeddedQuotePrefetch();
     QElapsedTimer clock;
     clock.start();
     window.refresh();
@@ -147,10 +152,13 @@ double refreshThroughOwnService(const ChartFixture& upstream, int rows) {
 }
 
 const char* const CloseWhileWaiting = "--close-while-waiting";
+const char* const SilentNameServer = "PELLORY_BENCH_SILENT_NAME_SERVER";
 
 // In a process of its own: the program's window presses Update Watchlist and, once a request has waited
 // half a second, Close; prints the monotonic time of the Close.
 int closeWhileWaiting() {
+    if (qEnvironmentVariableIsSet(SilentNameServer) && !OpenSilentNameServer())
+        return 2;
     QTimer::singleShot(0, [] {
         frmWatchList* window = modmain::frmWatchList;
         QElapsedTimer waited;
@@ -170,16 +178,29 @@ int closeWhileWaiting() {
     return modmain::Main();
 }
 
-// Seconds from Close to the end of the program's process while a request waits on a silent service; -1
-// when the program did not end within a minute.
-double closeToEnd(const QString& host, const QString& folder) {
+// Seconds from Close to the end of the program's process while a request waits on a silent service, or in a
+// network of its own where every name lookup hangs when privately is set; -1 when the program did not end
+// within a minute. The variables are added to the child's environment; an empty one is removed from it.
+double closeToEnd(const QString& host, const QString& folder, bool privately = false,
+                  const QMap<QString, QString>& variables = {}) {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("PELLORY_QUOTE_HOST", host);
     environment.insert("XDG_CONFIG_HOME", folder + "/config");
     environment.insert("XDG_DATA_HOME", folder + "/data");
+    for (auto variable = variables.begin(); variable != variables.end(); ++variable) {
+        if (variable.value().isEmpty())
+            environment.remove(variable.key());
+        else
+            environment.insert(variable.key(), variable.value());
+    }
+    QStringList command{QCoreApplication::applicationFilePath(), CloseWhileWaiting};
+    if (privately) {
+        environment.insert(SilentNameServer, "1");
+        command = PrivateNetworkCommand(folder, command.first(), command.mid(1));
+    }
     child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), {CloseWhileWaiting});
+    child.start(command.first(), command.mid(1));
     if (!child.waitForFinished(60000)) {
         child.kill();
         child.waitForFinished();
@@ -227,6 +248,49 @@ int main(int argc, char** argv) {
             << QString::number(closeToEnd(silent.hostPort(), temp.path()), 'f', 3)
             << " s (goal: under 1 s)\n";
         out.flush();
+    }
+
+    if (const QString unavailable = PrivateNetworkUnavailable(); !unavailable.isEmpty()) {
+        out << "- Close while a name lookup hangs: not measured (" << unavailable << ")\n";
+    } else {
+        out << "- Close to the end of the program while the name lookup of a quote host given by name hangs: "
+            << QString::number(closeToEnd("quotes.hanging.test:8765", temp.path(), true), 'f', 3)
+            << " s (goal: under 1 s)\n";
+        out << "- Close to the end of the program while its own service's name lookup for the chart endpoint "
+               "hangs: "
+            << QString::number(closeToEnd({}, temp.path(), true,
+                                          {{"PELLORY_QUOTE_HOST", {}},
+                                           {"PELLORY_QUOTE_SOURCE", "live"},
+                                           {"PELLORY_CHART_URL", "http://chart.hanging.test/chart/"}}),
+                               'f', 3)
+            << " s (goal: under 1 s)\n";
+    }
+    out.flush();
+
+    {
+        // A round trip to the real endpoint takes about 300 ms; one after another the rows would take 6 s
+        // and 15 s.
+        constexpr int RoundTripMs = 300;
+        ChartFixture upstream;
+        upstream.setCompression(false);
+        upstream.setDelay(RoundTripMs);
+        for (int row = 1; row <= 50; ++row)
+            upstream.set(QString("S%1.AX").arg(row), {200, "us-equity.json"});
+        upstream.set("W1.AX", {200, "us-equity.json"});
+        for (const auto& [rows, goal, floor] : {std::tuple{20, 1.5, 0.9}, std::tuple{50, 2.5, 2.1}}) {
+            upstream.resetCounts();
+            const double seconds = refreshThroughOwnService(upstream, rows);
+            int asked = 0;
+            for (int row = 1; row <= rows; ++row)
+                asked += upstream.requests(QString("S%1.AX").arg(row));
+            out << "- " << rows
+                << " live codes through the program's own service, chart stand-in answering after "
+                << RoundTripMs << " ms: " << QString::number(seconds, 'f', 2) << " s (goal: at most " << goal
+                << " s; the floor at 8 at a time: " << floor << " s), " << asked
+                << " upstream requests; upstream connections opened, the warm-up's included: "
+                << upstream.connections() << "\n";
+            out.flush();
+        }
     }
 
     for (const int delay : {0, 5, 20}) {

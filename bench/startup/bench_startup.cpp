@@ -1,12 +1,17 @@
 // Times start-up and shut-down with the largest watch list, 32,767 entries: the window built and shown as
 // Main does it, the load alone, the save at close; then the real program in a process of its own for its peak
-// memory and its CPU use while it waits for the next refresh; last, the time from starting the program to its
-// window shown, with its own quote service and with a configured quote host. Prints Markdown lines.
+// memory and its CPU use while it waits for the next refresh, once the refresh it runs at start has ended;
+// then the time from starting the program to its window shown, with its own quote service and with a
+// configured quote host; last, with 50 codes through the program's own service and a chart stand-in that
+// answers at once, the time from start to the window shown and to the end of the refresh at start. Prints
+// Markdown lines.
 #include "app/frmWatchList.h"
 #include "app/modmain.h"
 #include "bench/startup/ChildProcess.h"
 #include "core/Columns.h"
 #include "core/WatchList.h"
+#include "quotes/PictureBox.h"
+#include "tests/support/ChartFixture.h"
 #include "watchlist/GridControl.h"
 #include "watchlist/IntervalSetting.h"
 #include "watchlist/WatchListGrid.h"
@@ -89,11 +94,11 @@ bool measureInProcess(QApplication& app, const QString& file) {
     return !window->isVisible();
 }
 
-// Waits until the program has finished starting: its CPU time stops growing. False when it ended or never
-// settled.
+// Waits until the program has finished starting, the refresh at start included (every request of it is
+// refused): its CPU time stops growing. False when it ended or never settled.
 bool waitUntilQuiet(QProcess& program) {
     constexpr int StepMs = 500;
-    constexpr int MostSteps = 240;
+    constexpr int MostSteps = 1200;
     constexpr qint64 QuietCpuMs = 20;
     qint64 before = CpuMilliseconds(program.processId());
     for (int step = 0; step < MostSteps; ++step) {
@@ -189,6 +194,102 @@ double startToWindowMs(const QString& program, const QProcessEnvironment& enviro
                : -1;
 }
 
+const char* const TimeToRefresh = "--time-to-refresh";
+constexpr int RefreshedCodes = 50;
+
+// In a process of its own, started as the program starts on a list with an interval: prints the monotonic
+// time once the window is shown and the event loop runs, and again when the refresh at start has drawn
+// "Update Complete"; then closes the window.
+int timeToRefresh(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QTimer::singleShot(0, [] {
+        std::printf("%.6f\n", monotonicSeconds());
+        std::fflush(stdout);
+        auto* bar = modmain::frmWatchList->findChild<PictureBox*>(QStringLiteral("picBar"));
+        QObject::connect(bar, &PictureBox::Printed, bar, [](const QString& label) {
+            if (!label.startsWith(QStringLiteral("Update Complete")) || !modmain::frmWatchList)
+                return;
+            std::printf("%.6f\n", monotonicSeconds());
+            std::fflush(stdout);
+            modmain::frmWatchList->close();
+        });
+    });
+    // Never more than a minute, whatever happens.
+    QTimer::singleShot(60000, [] {
+        if (modmain::frmWatchList)
+            modmain::frmWatchList->close();
+    });
+    return modmain::Main();
+}
+
+// Start to window shown and to the refresh at start complete, in ms, for a list of 50 codes with their saved
+// prices and an interval, through the program's own service; the chart stand-in answers every code at once.
+// The fastest of a few starts, each on a fresh copy of the list (the program saves it at close).
+bool measureRefreshAtStart(const QTemporaryDir& dir) {
+    const QString folder = dir.filePath(QStringLiteral("refresh"));
+    const QString program = folder + QStringLiteral("/bench_startup");
+    if (!QDir().mkpath(folder) || !QFile::copy(QCoreApplication::applicationFilePath(), program))
+        return false;
+    ChartFixture upstream;
+    if (!upstream.isRunning())
+        return false;
+    upstream.setCompression(false);
+    WatchList list(ColumnCount);
+    for (int entry = 0; entry < RefreshedCodes; ++entry) {
+        const QString code = QStringLiteral("R%1").arg(entry);
+        upstream.set(code, {200, QStringLiteral("us-equity.json")});
+        ListRow values(ColumnCount);
+        values[CodeColumn] = code;
+        values[LastColumn] = 100.0 + entry;
+        list.Append(std::move(values));
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder + QStringLiteral("/config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), folder + QStringLiteral("/data"));
+    environment.remove(QStringLiteral("PELLORY_QUOTE_HOST"));
+    environment.insert(QStringLiteral("PELLORY_QUOTE_SOURCE"), QStringLiteral("live"));
+    environment.insert(QStringLiteral("PELLORY_CHART_URL"), upstream.baseUrl());
+    {
+        // The child's settings file, in its own folder: the interval that asks for the refresh at start.
+        QDir().mkpath(folder + QStringLiteral("/config"));
+        QFile settings(folder + QStringLiteral("/config/") + SettingsOrganization + QStringLiteral(".conf"));
+        if (!settings.open(QIODevice::WriteOnly))
+            return false;
+        settings.write("[Settings]\nminTillUpdate=" + IntervalMinutes.toLatin1() + "\n");
+    }
+
+    double toWindow = 1e9;
+    double toRefreshed = 1e9;
+    for (int start = 0; start < Starts; ++start) {
+        try {
+            list.Save(folder + QStringLiteral("/watchlist.tvw"));
+        } catch (const std::exception&) {
+            return false;
+        }
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        const double started = monotonicSeconds();
+        child.start(program, {TimeToRefresh});
+        if (!child.waitForFinished(120000)) {
+            child.kill();
+            child.waitForFinished(10000);
+            return false;
+        }
+        const QStringList times =
+            QString::fromLatin1(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        if (times.size() != 2 || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+            return false;
+        toWindow = std::min(toWindow, (times[0].toDouble() - started) * 1000);
+        toRefreshed = std::min(toRefreshed, (times[1].toDouble() - started) * 1000);
+    }
+    std::printf("- %d codes through the program's own service, chart stand-in answering at once: start to "
+                "window shown %.1f ms, start to the refresh at start complete %.1f ms (fastest of %d)\n",
+                RefreshedCodes, toWindow, toRefreshed, Starts);
+    std::printf("- chart requests per code over those %d starts: %d\n", Starts, upstream.requests("R0"));
+    std::fflush(stdout);
+    return true;
+}
+
 // The cost of the program's own quote service at start: the fastest of a few starts with an empty list,
 // alternately with the service (live source, its chart address a refused loopback port) and with a quote
 // host configured, each copy of the program in a folder of its own so its list lands there.
@@ -228,6 +329,8 @@ bool measureServiceStart(const QTemporaryDir& dir) {
 int main(int argc, char** argv) {
     if (argc > 1 && QByteArray(argv[1]) == TimeToWindow)
         return timeToWindow(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == TimeToRefresh)
+        return timeToRefresh(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
@@ -251,15 +354,21 @@ int main(int argc, char** argv) {
         return 1;
     }
     QApplication app(argc, argv);
+    // No refresh at start while the window alone is timed; the real program below starts with the interval.
     try {
-        WriteInterval(IntervalMinutes);
+        WriteInterval(QStringLiteral("0"));
     } catch (const std::exception&) {
         return 1;
     }
     if (!measureInProcess(app, file))
         return 1;
+    try {
+        WriteInterval(IntervalMinutes);
+    } catch (const std::exception&) {
+        return 1;
+    }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     line("peak memory of this benchmark process", usage.ru_maxrss / 1024, "MiB");
-    return measureRealProgram(dir, file) && measureServiceStart(dir) ? 0 : 1;
+    return measureRealProgram(dir, file) && measureServiceStart(dir) && measureRefreshAtStart(dir) ? 0 : 1;
 }

@@ -41,7 +41,7 @@ public:
             }
             const auto [last, change] = prices_.value(code);
             const QString line = QStringLiteral("\"%1\",%2,\"12/16/2026\",\"4:00pm\",%3,%2,%2,%2,1000\r\n")
-                                     .arg(code, QString::number(last), QString::number(change));
+                                     .arg(code, last, change);
             response.set_content(line.toStdString(), "text/csv");
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
@@ -53,9 +53,10 @@ public:
         thread_.join();
     }
     QString hostPort() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
-    void set(const QString& code, double last, double change) {
+    // The change as the reply writes it: a number, or "N/A" for none.
+    void set(const QString& code, double last, const QString& change) {
         const QMutexLocker lock(&mutex_);
-        prices_.insert(code, {last, change});
+        prices_.insert(code, {QString::number(last), change});
     }
 
 private:
@@ -63,7 +64,7 @@ private:
     std::thread thread_;
     int port_ = 0;
     QMutex mutex_;
-    QHash<QString, std::pair<double, double>> prices_;
+    QHash<QString, std::pair<QString, QString>> prices_;
 };
 
 // The notification service stand-in in a process of its own on the test's private session bus.
@@ -226,6 +227,9 @@ private slots:
             << "txtMove"
             << "5" << QStringList{"9 -1"}
             << QStringList{"Alert for ABC | Price 9, -10 %: a move beyond ±5 %."};
+        QTest::newRow("move passed over without a change")
+            << "txtMove"
+            << "5" << QStringList{"10.6 N/A", "20 N/A"} << QStringList{};
         QTest::newRow("move within") << "txtMove"
                                      << "5" << QStringList{"10.4 0.4", "9.6 -0.4"} << QStringList{};
         QTest::newRow("created while true")
@@ -245,7 +249,7 @@ private slots:
         QFETCH(QStringList, expected);
         QVERIFY(startStandIn());
         addCodes({"ABC", "DEF"});
-        prices_->set("DEF", 50, 0);
+        prices_->set("DEF", 50, "0");
         if (!steps.contains("alert"))
             setAlert("ABC", field, value);
         for (const QString& step : steps) {
@@ -255,7 +259,7 @@ private slots:
                 restart();
             } else {
                 const QStringList figures = step.split(u' ');
-                prices_->set("ABC", figures[0].toDouble(), figures[1].toDouble());
+                prices_->set("ABC", figures[0].toDouble(), figures[1]);
                 refresh();
             }
         }
@@ -267,6 +271,7 @@ private slots:
             QCOMPARE(call.value("hints").toObject().value("desktop-entry").toString(),
                      QStringLiteral(PELLORY_APP_ID));
         }
+        QVERIFY(!IsQuoteStale(*grid(), 1)); // every step's quote was a fresh one
         // The bell is not kept through a restart.
         if (!steps.contains("restart"))
             QCOMPARE(HasAlertMark(*grid(), 1), !expected.isEmpty());
@@ -290,7 +295,7 @@ private slots:
         for (int code = 1; code <= codes; ++code) {
             const QString name = QStringLiteral("C%1").arg(code);
             addCodes({name});
-            prices_->set(name, 20, 1);
+            prices_->set(name, 20, "1");
             setAlert(name, "txtAbove", "10");
         }
         refresh();
@@ -301,8 +306,8 @@ private slots:
     // the user opens the code's alerts. Nothing of it is kept in the list file.
     void theBellShowsUntilTheAlertsAreOpened() {
         addCodes({"ABC", "DEF", "ABC"});
-        prices_->set("ABC", 11, 0);
-        prices_->set("DEF", 50, 0);
+        prices_->set("ABC", 11, "0");
+        prices_->set("DEF", 50, "0");
         setAlert("ABC", "txtAbove", "10");
         refresh();
         refresh();
@@ -322,9 +327,9 @@ private slots:
         QVERIFY(!HasAlertMark(*grid(), 1));
         refresh(); // fired before the restart: no bell again
         QVERIFY(!HasAlertMark(*grid(), 1));
-        prices_->set("ABC", 9, 0);
+        prices_->set("ABC", 9, "0");
         refresh();
-        prices_->set("ABC", 12, 0);
+        prices_->set("ABC", 12, "0");
         refresh();
         QVERIFY(HasAlertMark(*grid(), 1));
         AlertDialog* dialog = openDialog("ABC");
@@ -349,8 +354,8 @@ private slots:
             QVERIFY(startStandIn(true));
         QLoggingCategory::setFilterRules(QStringLiteral("pellory.alerts=true"));
         addCodes({"ABC", "DEF"});
-        prices_->set("ABC", 11, 0);
-        prices_->set("DEF", 52, 2);
+        prices_->set("ABC", 11, "0");
+        prices_->set("DEF", 52, "2");
         setAlert("ABC", "txtAbove", "10");
         refresh();
         QVERIFY(HasAlertMark(*grid(), 1));

@@ -7,7 +7,11 @@
 // Steps:
 //   report                  prints the window's state as key=value lines
 //   tips                    prints the window's caption and each row's code tooltip and accessible
-//                           description
+//                           description, their lines joined by " / "
+//   cells                   prints each row's cells from the code to the volume as shown, each picture's name
+//                           after its cell's text, and the code's accessible description, its lines joined
+//                           by " / "
+//   settle                  lets the window run until a refresh has drawn "Update Complete", at most 5 s
 //   add:CODE:EXCHANGE       types CODE, picks the exchange by its name, presses "Quote It"
 //   interval:TEXT           clears the interval box and types TEXT key by key
 //   update                  presses "Update Watchlist"
@@ -73,10 +77,41 @@ void reportTips(frmWatchList& window) {
     const GridControl& grid = *WindowControl<GridControl>(window, "grdWatchList");
     for (int row = 1; row < grid.Rows(); ++row) {
         const QModelIndex code = grid.model()->index(row - 1, 1);
-        print(QString("tip%1").arg(row), code.data(Qt::ToolTipRole).toString());
-        print(QString("description%1").arg(row), code.data(Qt::AccessibleDescriptionRole).toString());
+        print(QString("tip%1").arg(row),
+              code.data(Qt::ToolTipRole).toString().replace(u'\n', QStringLiteral(" / ")));
+        print(QString("description%1").arg(row),
+              code.data(Qt::AccessibleDescriptionRole).toString().replace(u'\n', QStringLiteral(" / ")));
     }
     std::fflush(stdout);
+}
+
+void reportCells(frmWatchList& window) {
+    const GridControl& grid = *WindowControl<GridControl>(window, "grdWatchList");
+    for (int row = 1; row < grid.Rows(); ++row) {
+        QStringList cells;
+        for (int column = 1; column < grid.Cols(); ++column) {
+            const QModelIndex cell = grid.model()->index(row - 1, column);
+            QString text = cell.data(Qt::DisplayRole).toString();
+            const QString picture = cell.data(Qt::AccessibleDescriptionRole).toString();
+            if (column != 1 && !picture.isEmpty())
+                text += " (" + picture + ")";
+            cells << text;
+        }
+        print(QString("cells%1").arg(row), cells.join(u'|'));
+        const QModelIndex code = grid.model()->index(row - 1, 1);
+        print(QString("note%1").arg(row),
+              code.data(Qt::AccessibleDescriptionRole).toString().replace(u'\n', QStringLiteral(" / ")));
+    }
+    std::fflush(stdout);
+}
+
+// A refresh the window starts by itself shows on the bar as any other does.
+void settle(frmWatchList& window) {
+    const auto* bar = WindowControl<QWidget>(window, "picBar");
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 5000 && !bar->accessibleDescription().startsWith("Update Complete"))
+        QTest::qWait(20);
 }
 
 // The pump's own work, after whatever a step does at that point.
@@ -123,6 +158,10 @@ bool play(frmWatchList& window, const QString& step) {
         report(window);
     } else if (name == "tips") {
         reportTips(window);
+    } else if (name == "cells") {
+        reportCells(window);
+    } else if (name == "settle") {
+        settle(window);
     } else if (name == "add" && parts.size() == 3) {
         const int exchange = WindowControl<QComboBox>(window, "cmbExchange")->findText(parts[2]);
         if (exchange < 0)

@@ -2,6 +2,7 @@
 #include "tests/support/ChartFixture.h"
 #include "tests/support/QuoteServer.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
@@ -134,18 +135,20 @@ private slots:
     }
 
     // What the live source could not quote reaches the user: the row stays stale and its code's tooltip
-    // carries the service's reason ({host}: the chart stand-in's).
+    // carries the service's reason ({host}: the chart stand-in's; {next}: the breaker's next try, HH:MM).
     void unquotedCodeShowsTheServicesReason_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<int>("status"); // of the chart stand-in; 0: the code is unknown to it
         QTest::addColumn<QString>("note");
-        QTest::newRow("unknown code") << "IBMX" << 0
-                                      << "No quote yet: the quote service answered 404 Not Found: no such "
-                                         "code at the live source: IBMX.";
-        QTest::newRow("throttled upstream")
-            << "IBM" << 429
-            << "No quote yet: the quote service answered 503 Service Unavailable: {host} is throttling quote "
-               "requests (HTTP 429); try again later.";
+        QTest::newRow("unknown code")
+            << "IBMX" << 0
+            << "No quote yet: Yahoo Finance does not know IBMX (it may be delisted, "
+               "or its exchange is not served). Details: no such code at the live "
+               "source: IBMX.";
+        QTest::newRow("throttled upstream") << "IBM" << 429
+                                            << "No quote yet: Yahoo Finance is limiting requests; next try "
+                                               "at {next}. Details: {host} answered "
+                                               "HTTP 429.";
     }
     void unquotedCodeShowsTheServicesReason() {
         QFETCH(QString, code);
@@ -160,10 +163,132 @@ private slots:
                           {"add:" + code + ":NYSE Stock Exchanges (NYS)", "report", "tips", "close"});
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.report.contains("row1=" + code + " picture"), qPrintable(run.report.join('|')));
-        note.replace("{host}", QUrl(upstream.baseUrl()).authority());
-        QCOMPARE(run.report.filter(QRegularExpression("^(tip|description)1=")),
-                 (QStringList{"tip1=" + note, "description1=" + note}));
+        const QString pattern =
+            QRegularExpression::escape(note.replace("{host}", QUrl(upstream.baseUrl()).authority()))
+                .replace("\\{next\\}", "\\d\\d:\\d\\d");
+        const QStringList notes = run.report.filter(QRegularExpression("^(tip|description)1="));
+        QCOMPARE(notes.size(), 2);
+        QVERIFY2(QRegularExpression("^tip1=" + pattern + "$").match(notes[0]).hasMatch(),
+                 qPrintable(notes[0]));
+        QVERIFY2(QRegularExpression("^description1=" + pattern + "$").match(notes[1]).hasMatch(),
+                 qPrintable(notes[1]));
         QCOMPARE(upstream.requests(code), 1);
+    }
+
+    // Replies of every kind the chart endpoint sends, through the program's own service into the window: each
+    // row's cells as shown (with its arrow) and what its code says, to the eye and to a screen reader.
+    void liveFiguresReachTheWindowAsTheyAre_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("cells");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("currency pair in four decimals")
+            << "EURUSD"
+            << "currency-pair.json"
+            << "EURUSD|1.0436|-0.0012 (down)|-0.115 %|1.0447|1.0462|1.0421|1.0436|0.0"
+            << "Last trade 4:00pm Wed 25 Sep 2024, exchange time.";
+        QTest::newRow("yield index in three decimals")
+            << "TNX"
+            << "yield-index.json"
+            << "TNX|4.275|-0.123 (down)|-2.797 %|4.392|4.31|4.262|4.275|0.0"
+            << "Last trade 3:00pm Tue 4 Jun 2024, exchange time.";
+        QTest::newRow("day high below the last price")
+            << "IRX"
+            << "high-below-last.json"
+            << "IRX|5.245|0.01 (up)|0.191 %|5.235|5.245|5.23|5.245|0.0"
+            << "Last trade 2:58pm Tue 4 Jun 2024, exchange time.";
+        QTest::newRow("penny share")
+            << "PENNY"
+            << "penny-share.json"
+            << "PENNY|0.0345|0.0015 (up)|4.545 %|0.0335|0.036|0.033|0.0345|1,234,567.0"
+            << "Last trade 4:10pm Wed 5 Jun 2024, exchange time.";
+        QTest::newRow("weekend reply without bars")
+            << "WKND"
+            << "weekend.json"
+            << "WKND|170.01|0.99 (up)|0.586 %||||170.01|"
+            << "Last trade 4:00pm Fri 7 Jun 2024, exchange time. / No open price, day's high, day's low or "
+               "volume from the source.";
+        QTest::newRow("intraday bars with a null")
+            << "INTRA"
+            << "intraday.json"
+            << "INTRA|102.8|2.8 (up)|2.8 %|101.0|103.0|100.2|102.8|1,700.0"
+            << "Last trade 9:44am Tue 4 Jun 2024, exchange time.";
+        QTest::newRow("trade before the clocks went back")
+            << "BST"
+            << "before-summer-time-change.json"
+            << "BST|70.52|-0.38 (down)|-0.536 %|70.8|71.1|70.2|70.52|45,678,901.0"
+            << "Last trade 4:30pm Fri 25 Oct 2024, exchange time.";
+        QTest::newRow("no trade for three weeks") << "HALT"
+                                                  << "halted.json"
+                                                  << "HALT||||||||"
+                                                  << "No quote yet: No trade since 25 Sep 2024 (halted, "
+                                                     "suspended or delisted). Details: {host} last "
+                                                     "traded HALT at 2024-09-25T16:00:00-04:00, more than 10 "
+                                                     "days before its session of 2024-10-16.";
+    }
+    void liveFiguresReachTheWindowAsTheyAre() {
+        QFETCH(QString, code);
+        QFETCH(QString, file);
+        QFETCH(QString, cells);
+        QFETCH(QString, note);
+        ChartFixture upstream;
+        QVERIFY(upstream.isRunning());
+        upstream.set(code, {200, file});
+        const Run run = startEmbedded({{"PELLORY_CHART_URL", upstream.baseUrl()}, {"LC_ALL", "C.UTF-8"}},
+                                      {"add:" + code + ":NYSE Stock Exchanges (NYS)", "cells", "close"});
+        QCOMPARE(run.exitCode, 0);
+        note.replace("{host}", QUrl(upstream.baseUrl()).authority());
+        QCOMPARE(run.report, (QStringList{"cells1=" + cells, "note1=" + note}));
+    }
+
+    // A list saved earlier shows its prices as old, with the time its file was written; with an interval set
+    // the program refreshes them once as soon as its window shows, with none it leaves them until asked.
+    void savedPricesShowAsOldUntilTheStartRefresh_data() {
+        QTest::addColumn<QString>("interval");
+        QTest::addColumn<int>("upstreamRequests"); // per code, over both starts
+        QTest::newRow("interval set") << "5" << 2;
+        QTest::newRow("no interval") << "0" << 1;
+    }
+    void savedPricesShowAsOldUntilTheStartRefresh() {
+        QFETCH(QString, interval);
+        QFETCH(int, upstreamRequests);
+        ChartFixture upstream;
+        QVERIFY(upstream.isRunning());
+        const QStringList codes{"EURUSD", "PENNY", "IBM"};
+        upstream.set("EURUSD", {200, "currency-pair.json"});
+        upstream.set("PENNY", {200, "penny-share.json"});
+        upstream.set("IBM", {200, "us-equity.json"});
+        const QMap<QString, QString> variables{{"PELLORY_CHART_URL", upstream.baseUrl()},
+                                               {"LC_ALL", "C.UTF-8"}};
+        QStringList adding;
+        for (const QString& code : codes)
+            adding << "add:" + code + ":NYSE Stock Exchanges (NYS)";
+        QCOMPARE(startEmbedded(variables, adding + QStringList{"interval:" + interval, "close"}).exitCode, 0);
+        const QString written = QFileInfo(listFile()).lastModified().toString("yyyy-MM-dd HH:mm");
+        const QByteArray saved = readAll(listFile());
+
+        const Run run = startEmbedded(variables, {"cells", "settle", "tips", "close"});
+        QCOMPARE(run.exitCode, 0);
+        const QString old = "Prices from the saved list of " + written + ".";
+        // Before any refresh: the saved figures, exactly as stored, each marked old (arrows are not kept).
+        QCOMPARE(
+            run.report.mid(0, 6),
+            (QStringList{
+                "cells1=EURUSD|1.0436|-0.0012|-0.115 %|1.0447|1.0462|1.0421|1.0436|0.0", "note1=" + old,
+                "cells2=PENNY|0.0345|0.0015|4.545 %|0.0335|0.036|0.033|0.0345|1,234,567.0", "note2=" + old,
+                "cells3=IBM|168.97|2.12|1.271 %|167.0|169.87|166.3|168.97|3,277,498.0", "note3=" + old}));
+        const QStringList tips = run.report.filter(QRegularExpression("^tip"));
+        QCOMPARE(tips.size(), 3);
+        for (const QString& tip : tips) {
+            if (upstreamRequests == 2)
+                QVERIFY2(tip.contains(QRegularExpression("^tip\\d=Last trade ")), qPrintable(tip));
+            else
+                QVERIFY2(tip.endsWith("=" + old), qPrintable(tip));
+        }
+        for (const QString& code : codes)
+            QCOMPARE(upstream.requests(code), upstreamRequests);
+        // The list file keeps its format: a refresh at start writes the same figures back.
+        QCOMPARE(readAll(listFile()), saved);
     }
 
     // Made-up prices are never taken for real ones: the caption says so, and so does each quoted code, to
@@ -173,9 +298,13 @@ private slots:
                                       {"add:ibm:NYSE Stock Exchanges (NYS)",
                                        "add:bhp:Australian Stock Exchange (ASX)", "tips", "close"});
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.report, (QStringList{"caption=Pellory - Provided by Tavrune Software - demo prices",
-                                          "tip1=demo price", "description1=demo price", "tip2=demo price",
-                                          "description2=demo price"}));
+        QCOMPARE(run.report.size(), 5);
+        QCOMPARE(run.report[0], "caption=Pellory - Provided by Tavrune Software - demo prices");
+        // The demo's time of trade is the moment it made the price up.
+        const QRegularExpression labelled(
+            "^(tip|description)[12]=Last trade .*, exchange time\\. / demo price$");
+        for (const QString& line : run.report.mid(1))
+            QVERIFY2(labelled.match(line).hasMatch(), qPrintable(line));
     }
 
     void init() {
@@ -218,10 +347,10 @@ private slots:
         {
             const QuoteServer answering;
             QVERIFY(answering.isRunning());
-            QCOMPARE(start(answering.hostPort(), threeCodes() + QStringList{"interval:7", "close"}).exitCode,
-                     0);
+            // No interval yet, so the next start does not refresh by itself.
+            QCOMPARE(start(answering.hostPort(), threeCodes() + QStringList{"close"}).exitCode, 0);
         }
-        QCOMPARE(savedInterval(), "7");
+        QCOMPARE(savedInterval(), "0");
 
         const QuoteServer silent({"--delay", "3600000"});
         QVERIFY(silent.isRunning());

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 namespace {
 
@@ -138,6 +139,52 @@ private slots:
         QCOMPARE(quote.Last, last);
     }
 
+    // A quote host on loopback is asked without the environment's proxy, which would reach its own loopback.
+    void loopbackHostBypassesTheProxy_data() {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("bypasses");
+        QTest::newRow("127.0.0.1 with a port") << "127.0.0.1:8765" << true;
+        QTest::newRow("localhost") << "localhost" << true;
+        QTest::newRow("LocalHost with a port") << "LocalHost:8765" << true;
+        QTest::newRow("::1 in brackets with a port") << "[::1]:8765" << true;
+        QTest::newRow("::1 alone") << "::1" << true;
+        QTest::newRow("another loopback address") << "127.0.0.2:8765" << false;
+        QTest::newRow("a name that starts alike") << "localhost.example:8765" << false;
+        QTest::newRow("another host") << "quotes.example:8765" << false;
+    }
+    void loopbackHostBypassesTheProxy() {
+        QFETCH(QString, host);
+        QFETCH(bool, bypasses);
+        qputenv("PELLORY_QUOTE_HOST", host.toLatin1());
+        QCOMPARE(QuoteHostBypassesProxy(), bypasses);
+    }
+
+    // Through a proxy that would lose every request, the quote service on loopback still answers.
+    void loopbackHostIsAskedPastADeadProxy_data() {
+        QTest::addColumn<QString>("host");
+        QTest::newRow("127.0.0.1") << "127.0.0.1";
+        QTest::newRow("localhost") << "localhost";
+    }
+    void loopbackHostIsAskedPastADeadProxy() {
+        QFETCH(QString, host);
+        const std::optional<QByteArray> savedProxy =
+            qEnvironmentVariableIsSet("http_proxy") ? std::optional(qgetenv("http_proxy")) : std::nullopt;
+        const std::optional<QByteArray> savedNoProxy =
+            qEnvironmentVariableIsSet("no_proxy") ? std::optional(qgetenv("no_proxy")) : std::nullopt;
+        qputenv("http_proxy", Unreachable.toLatin1());
+        qunsetenv("no_proxy");
+        qputenv("PELLORY_QUOTE_HOST", (host + ":" + server_->hostPort().section(':', 1)).toLatin1());
+        const QuoteResult result = GetQuote("XYZ.AX");
+        for (const auto& [name, saved] :
+             {std::pair{"http_proxy", savedProxy}, std::pair{"no_proxy", savedNoProxy}}) {
+            if (saved)
+                qputenv(name, *saved);
+            else
+                qunsetenv(name);
+        }
+        QVERIFY2(result.fresh, qPrintable(result.reason));
+    }
+
     void failedQuoteIsEmpty_data() {
         QTest::addColumn<QString>("symbol");
         QTest::addColumn<bool>("reachable");
@@ -179,7 +226,7 @@ private slots:
         QTest::newRow("without a line break") << QByteArray("busy") << "busy";
         QTest::newRow("UTF-8") << QByteArray("Kurs f\xc3\xbcr X fehlt\n")
                                << QString::fromUtf8("Kurs für X fehlt");
-        QTest::newRow("cut to 200") << QByteArray(300, 'a') << QString(200, u'a');
+        QTest::newRow("cut to 300") << QByteArray(400, 'a') << QString(300, u'a');
         QTest::newRow("web page") << QByteArray("<html><body>Not Found</body></html>") << QString();
         QTest::newRow("two lines") << QByteArray("first\r\nsecond\r\n") << QString();
         QTest::newRow("control character") << QByteArray("a\x1b[2Jb") << QString();

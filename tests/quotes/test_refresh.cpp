@@ -5,6 +5,8 @@
 #include "quotes/QuoteHost.h"
 #include "quotes/StaleQuote.h"
 #include "quotes/WatchListRefresh.h"
+#include "quoteservice/EmbeddedQuoteService.h"
+#include "tests/support/ChartFixture.h"
 #include "tests/support/QuoteServer.h"
 #include "watchlist/GridControl.h"
 
@@ -16,9 +18,10 @@
 
 namespace {
 
-// Reply lines: symbol, last, date, time, change, open, high, low, volume.
+// Reply lines: symbol, last, date, time, change, open, high, low, volume. Without a time of trade, so a fresh
+// row's code has nothing to say.
 QString quoteLine(const QString& symbol, const QString& last, const QString& change) {
-    return QString("\"%1\",%2,\"6/5/2006\",\"4:10pm\",%3,9.8,10.2,9.7,1000").arg(symbol, last, change);
+    return QString("\"%1\",%2,\"N/A\",\"N/A\",%3,9.8,10.2,9.7,1000").arg(symbol, last, change);
 }
 
 QPixmap arrow(Qt::GlobalColor colour) {
@@ -92,18 +95,20 @@ private:
 private slots:
     void initTestCase() {
         QVERIFY(temp_.isValid());
-        const QString replies =
-            QuoteServer::writeRepliesFile(temp_.path(), {
-                                                            {"UP", quoteLine("UP", "10", "+0.5")},
-                                                            {"DOWN", quoteLine("DOWN", "10", "-0.5")},
-                                                            {"FLAT", quoteLine("FLAT", "10", "+0.00")},
-                                                            {"SAME", quoteLine("SAME", "2.5", "2.5")},
-                                                            {"A B", quoteLine("A B", "1", "0")},
-                                                            {"A&B", quoteLine("A&B", "2", "0")},
-                                                            {"A#B", quoteLine("A#B", "3", "0")},
-                                                            {"A+B", quoteLine("A+B", "4", "0")},
-                                                            {"SHORT", "\"SHORT\",1,2"},
-                                                        });
+        const QString replies = QuoteServer::writeRepliesFile(
+            temp_.path(), {
+                              {"UP", quoteLine("UP", "10", "+0.5")},
+                              {"DOWN", quoteLine("DOWN", "10", "-0.5")},
+                              {"FLAT", quoteLine("FLAT", "10", "+0.00")},
+                              {"SAME", quoteLine("SAME", "2.5", "2.5")},
+                              {"A B", quoteLine("A B", "1", "0")},
+                              {"A&B", quoteLine("A&B", "2", "0")},
+                              {"A#B", quoteLine("A#B", "3", "0")},
+                              {"A+B", quoteLine("A+B", "4", "0")},
+                              {"SHORT", "\"SHORT\",1,2"},
+                              {"GAPS", "\"GAPS\",10,\"6/5/2006\",\"4:10pm\",N/A,"
+                                       "N/A,10.2, ,\"N/A\""},
+                          });
         server_ = std::make_unique<QuoteServer>(QStringList{"--replies", replies});
         QVERIFY(server_->isRunning());
         qputenv("TEMP", QFile::encodeName(temp_.path()));
@@ -192,6 +197,50 @@ private slots:
         QCOMPARE(grid_->Value(1, LastColumn).toDouble(), 10.0);
     }
 
+    // A figure the source did not give is an empty cell, never 0; without a change the old arrow and colours
+    // go too, as they would tell of a move. The row is fresh all the same, and its code says what is missing.
+    void figuresNotGivenAreEmptyCells() {
+        fillGrid({"GAPS"});
+        grid_->SetCell(GridControl::CellPicture, 1, ChangeColumn, down_);
+        grid_->SetCell(GridControl::CellForeColor, 1, ChangeColumn, uint(ColourValue::Red));
+        grid_->SetCell(GridControl::CellForeColor, 1, MoveColumn, uint(ColourValue::Red));
+        for (const int column : {ChangeColumn, MoveColumn, OpenColumn, LowColumn, VolumeColumn})
+            grid_->SetCell(GridControl::CellValue, 1, column, 1.0);
+        RefreshWatchList(target());
+        QVERIFY(!IsQuoteStale(*grid_, 1));
+        QCOMPARE(grid_->Value(1, LastColumn).toDouble(), 10.0);
+        QCOMPARE(grid_->Value(1, CloseColumn).toDouble(), 10.0);
+        QCOMPARE(grid_->Value(1, HighColumn).toDouble(), 10.2);
+        for (const int column : {ChangeColumn, MoveColumn, OpenColumn, LowColumn, VolumeColumn})
+            QVERIFY2(!grid_->Value(1, column).isValid(), qPrintable(QString::number(column)));
+        QCOMPARE(picture(1), QPixmap().cacheKey());
+        QCOMPARE(colour(1, ChangeColumn), uint(ColourValue::WindowText));
+        QCOMPARE(colour(1, MoveColumn), uint(ColourValue::WindowText));
+        QVERIFY(grid_->Quote(1).lastGood->ChangeMissing());
+        QCOMPARE(codeNote(1), "Last trade 4:10pm Mon 5 Jun 2006, exchange time.\n"
+                              "No change, open price, day's low or volume from the source.");
+    }
+
+    // What the code says comes in one order: why its prices are old, when they traded, what the source left
+    // out, and that the demo made them up.
+    void codeNoteOrder() {
+        EntryQuote quote;
+        QuoteRecord record;
+        record.Missing = QuoteRecord::OpenField;
+        quote.lastGood = record;
+        quote.quotedAt = QDateTime(QDate(2024, 3, 5), QTime(14, 2));
+        quote.lastTrade = QDateTime(QDate(2024, 3, 5), QTime(16, 0), Qt::UTC);
+        quote.stale = true;
+        QCOMPARE(CodeNote(quote, "No quote at 14:32: why. Prices from 14:02.", true, QDate(2024, 6, 1)),
+                 "No quote at 14:32: why. Prices from 14:02.\n"
+                 "Last trade 4:00pm Tue 5 Mar, exchange time.\n"
+                 "No open price from the source.\n"
+                 "demo price");
+        quote.stale = false;
+        QCOMPARE(CodeNote(quote, QString(), false, QDate(2025, 1, 2)),
+                 "Last trade 4:00pm Tue 5 Mar 2024, exchange time.\nNo open price from the source.");
+    }
+
     void rowWithoutACodeIsSkipped() {
         fillGrid({"", "UP", ""});
         const auto drawn = watchBar();
@@ -245,6 +294,47 @@ private slots:
                                               updating(33), updating(67), updating(100), Complete}));
         QCOMPARE(server_->stats().value("gets"), 6);
         QCOMPARE(grid_->Value(3, LastColumn).toDouble(), 2.5);
+    }
+
+    // With the program's own service the refresh hands it the list first, so the codes are fetched upstream
+    // in parallel; a refresh started inside it costs no second upstream request for any code.
+    void ownServiceFetchesTheListAheadOnce() {
+        ChartFixture upstream;
+        QVERIFY(upstream.isRunning());
+        upstream.setDelay(300);
+        const QStringList codes{"C1", "C2", "C3", "C4", "C5", "C6"};
+        for (const QString& code : codes)
+            upstream.set(code, {200, "us-equity.json"});
+        SourceSettings live;
+        live.name = "live";
+        live.chartUrl = upstream.baseUrl().toStdString();
+        EmbeddedQuoteService service(live);
+        qputenv("PELLORY_QUOTE_HOST", "");
+        UseEmbeddedQuoteService(QString("127.0.0.1:%1").arg(service.Port()), false,
+                                [prefetcher = service.Prefetcher()](const QStringList& list) {
+                                    std::vector<std::string> names;
+                                    for (const QString& code : list)
+                                        names.push_back(code.toStdString());
+                                    prefetcher(names);
+                                });
+        fillGrid(codes);
+        RefreshTarget run = target();
+        run.prefetch = EmbeddedQuotePrefetch();
+        QVERIFY(run.prefetch);
+        bool nested = false;
+        SetPumpHook([&] {
+            if (!nested) {
+                nested = true;
+                RefreshWatchList(run);
+            }
+            QCoreApplication::processEvents();
+        });
+        RefreshWatchList(run);
+        for (int row = 1; row <= codes.size(); ++row)
+            QVERIFY2(grid_->Value(row, LastColumn).toDouble() > 0, qPrintable(codeNote(row)));
+        for (const QString& code : codes)
+            QCOMPARE(upstream.requests(code), 1);
+        QVERIFY2(upstream.mostAtOnce() > 1, "the codes were fetched one after another");
     }
 
     // Rows are addressed by index: a quote that arrives for a row that has moved or gone is not written

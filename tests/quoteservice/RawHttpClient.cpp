@@ -105,7 +105,7 @@ bool RawHttpClient::endsWithin(int ms) {
 }
 
 QByteArray QuoteRequest(const QByteArray& method, const QByteArray& symbol, const QByteArray& version,
-                        const QByteArray& extraHeaders) {
+                        const QByteArray& extraHeaders, const QByteArray& host) {
     return method + " /download/quotes.csv?format=sl&ext=.csv&symbols=" + symbol + " " + version +
-           "\r\nHost: 127.0.0.1\r\n" + extraHeaders + "\r\n";
+           "\r\nHost: " + host + "\r\n" + extraHeaders + "\r\n";
 }

@@ -42,4 +42,10 @@ private:
 };
 
 QByteArray QuoteRequest(const QByteArray& method, const QByteArray& symbol,
-                        const QByteArray& version = "HTTP/1.1", const QByteArray& extraHeaders = {});
+                        const QByteArray& version = "HTTP/1.1", const QByteArray& extraHeaders = {},
+                        const QByteArray& host = "127.0.0.1");
+
+// The Host header the program's own service on that port takes.
+inline QByteArray OwnHost(quint16 port) {
+    return "127.0.0.1:" + QByteArray::number(port);
+}

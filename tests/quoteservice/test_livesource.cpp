@@ -1,11 +1,15 @@
 #include "quoteservice/EmbeddedQuoteService.h"
+#include "quoteservice/LiveSource.h"
 #include "tests/quoteservice/RawHttpClient.h"
 #include "tests/support/ChartFixture.h"
 
+#include <QDateTime>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <thread>
+#include <vector>
 
 Q_DECLARE_METATYPE(ChartFixture::Reply)
 
@@ -16,7 +20,7 @@ constexpr int ReplyTimeoutMs = 30'000;
 
 RawReply Ask(quint16 port, const QByteArray& method, const QByteArray& symbol) {
     RawHttpClient client(port);
-    client.send(QuoteRequest(method, symbol));
+    client.send(QuoteRequest(method, symbol, "HTTP/1.1", {}, OwnHost(port)));
     return client.readReply(method == "HEAD", ReplyTimeoutMs);
 }
 
@@ -26,6 +30,46 @@ SourceSettings Live(const QString& chartUrl, const QString& caBundle = {}) {
     settings.chartUrl = chartUrl.toStdString();
     settings.caBundle = caBundle.toStdString();
     return settings;
+}
+
+// A live source on the stand-in whose wall clock the test moves by hand.
+struct HandClock {
+    std::shared_ptr<std::atomic<qint64>> seconds = std::make_shared<std::atomic<qint64>>(1'800'000'000);
+
+    UpstreamBreaker::Clock clock() const {
+        return [seconds = seconds] {
+            return std::chrono::system_clock::time_point(std::chrono::seconds(*seconds));
+        };
+    }
+    void advance(qint64 by) { *seconds += by; }
+    // The breaker's sentence for a next try that many seconds from now, in local time and rounded up to the
+    // minute.
+    QString breakerBody(qint64 rest, const QString& reason) const {
+        const qint64 at = (*seconds + rest + 59) / 60 * 60;
+        return "Yahoo Finance is limiting requests; next try at " +
+               QDateTime::fromSecsSinceEpoch(at).toString("HH:mm") + ". Details: " + reason + "\r\n";
+    }
+};
+
+LiveSettings LiveOn(const ChartFixture& upstream, UpstreamBreaker::Clock clock = {}) {
+    LiveSettings settings;
+    settings.chartUrl = upstream.baseUrl().toStdString();
+    settings.clock = std::move(clock);
+    return settings;
+}
+
+std::vector<std::string> Codes(int count, const char* prefix = "C") {
+    std::vector<std::string> codes;
+    for (int i = 1; i <= count; ++i)
+        codes.push_back(prefix + std::to_string(i));
+    return codes;
+}
+
+// Waits, boundedly, until the stand-in has seen that many requests in all.
+bool WaitForRequests(const ChartFixture& upstream, int count) {
+    for (int i = 0; i < 3000 && upstream.allRequests() < count; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return upstream.allRequests() >= count;
 }
 
 bool Openssl(const QString& dir, const QStringList& arguments) {
@@ -88,6 +132,180 @@ private slots:
         QCOMPARE(upstream.requests("IBM"), 1);
     }
 
+    // The list handed over ahead of the rows is fetched in parallel, at most 8 at a time on connections of
+    // their own that later requests reuse; each row then finds its code fetched or under way.
+    void listIsFetchedInParallelAheadOfTheRows() {
+        ChartFixture upstream;
+        QVERIFY(upstream.isRunning());
+        upstream.setDelay(300);
+        const auto codes = Codes(20);
+        for (const auto& code : codes)
+            upstream.set(QString::fromStdString(code), {200, "us-equity.json"});
+        LiveSource source(LiveOn(upstream));
+        source.Prefetch(codes);
+        for (const auto& code : codes) {
+            const auto answer = source.Answer(code);
+            QCOMPARE(answer.status, 200);
+            QVERIFY2(answer.body.starts_with("\"" + code + "\","), answer.body.c_str());
+        }
+        QCOMPARE(upstream.allRequests(), 20);
+        QVERIFY2(upstream.mostAtOnce() > 1, "the codes were fetched one after another");
+        QVERIFY(upstream.mostAtOnce() <= int(UpstreamFetcher::MaxParallel));
+        QVERIFY(upstream.connections() <= int(UpstreamFetcher::MaxParallel));
+    }
+
+    // Fetching ahead stops 64 codes past the last one asked, so nothing fetched expires before its row asks;
+    // each row asked tops it up by one.
+    void fetchingAheadKeepsItsDepth() {
+        ChartFixture upstream;
+        QVERIFY(upstream.isRunning());
+        const auto codes = Codes(100);
+        LiveSource source(LiveOn(upstream));
+        source.Prefetch(codes);
+        QVERIFY(WaitForRequests(upstream, int(LiveSource::PrefetchDepth)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        QCOMPARE(upstream.allRequests(), int(LiveSource::PrefetchDepth));
+        source.Answer(codes[0]);
+        source.Answer(codes[1]);
+        QVERIFY(WaitForRequests(upstream, int(LiveSource::PrefetchDepth) + 2));
+        QCOMPARE(upstream.requests("C67"), 0);
+        QCOMPARE(upstream.requests("C66"), 1);
+    }
+
+    // Asks for a code whose request is under way wait for it and share its answer, and handing the same
+    // list over again asks for nothing that is fresh or under way.
+    void oneUpstreamRequestPerCodeAtATime() {
+        ChartFixture upstream;
+        QVERIFY(upstream.isRunning());
+        upstream.setDelay(300);
+        upstream.set("IBM", {200, "us-equity.json"});
+        upstream.set("MSFT", {200, "us-equity.json"});
+        LiveSource source(LiveOn(upstream));
+        SourceAnswer first;
+        SourceAnswer second;
+        std::thread one([&] { first = source.Answer("IBM"); });
+        std::thread two([&] { second = source.Answer("IBM"); });
+        source.Prefetch({"IBM", "MSFT"});
+        source.Prefetch({"IBM", "MSFT"});
+        one.join();
+        two.join();
+        QCOMPARE(first.status, 200);
+        QCOMPARE(second.body, first.body);
+        QCOMPARE(source.Answer("MSFT").status, 200);
+        source.Prefetch({"IBM", "MSFT"});
+        QCOMPARE(source.Answer("IBM").body, first.body);
+        QCOMPARE(upstream.requests("IBM"), 1);
+        QCOMPARE(upstream.requests("MSFT"), 1);
+    }
+
+    // A refusal opens the breaker for every code: no request goes upstream until the rest is over, and each
+    // code gets the breaker's sentence with the next try. The rest doubles while refusals go on.
+    void refusalRestsEveryCode_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("retryAfter");
+        QTest::addColumn<int>("firstRest");
+        QTest::addColumn<int>("secondRest");
+        QTest::newRow("429 with Retry-After") << 429 << "120" << 120 << 120;
+        QTest::newRow("429 without") << 429 << "" << 60 << 120;
+        QTest::newRow("503 without") << 503 << "" << 60 << 120;
+        QTest::newRow("Retry-After past the longest rest") << 429 << "86400" << 900 << 900;
+    }
+    void refusalRestsEveryCode() {
+        QFETCH(int, status);
+        QFETCH(QString, retryAfter);
+        QFETCH(int, firstRest);
+        QFETCH(int, secondRest);
+        ChartFixture upstream;
+        QVERIFY(upstream.isRunning());
+        upstream.set("IBM", {status, "throttled.txt", false, retryAfter});
+        upstream.set("MSFT", {200, "us-equity.json"});
+        HandClock clock;
+        LiveSource source(LiveOn(upstream, clock.clock()));
+        const QString reason =
+            QUrl(upstream.baseUrl()).authority() + " answered HTTP " + QString::number(status);
+
+        const auto refused = source.Answer("IBM");
+        QCOMPARE(refused.status, 503);
+        const QString resting = clock.breakerBody(firstRest, reason);
+        QCOMPARE(QString::fromStdString(refused.body), resting);
+        clock.advance(firstRest - 1);
+        source.Prefetch({"IBM", "MSFT"});
+        QCOMPARE(QString::fromStdString(source.Answer("MSFT").body), resting);
+        QCOMPARE(upstream.requests("MSFT"), 0);
+        QCOMPARE(upstream.requests("IBM"), 1);
+
+        clock.advance(1);
+        const auto again = source.Answer("IBM");
+        QCOMPARE(upstream.requests("IBM"), 2);
+        QCOMPARE(QString::fromStdString(again.body), clock.breakerBody(secondRest, reason));
+
+        clock.advance(secondRest);
+        QCOMPARE(source.Answer("MSFT").status, 200);
+        QCOMPARE(upstream.requests("MSFT"), 1);
+    }
+
+    // The program's own service serves this process alone, and of HTTP only what the window asks: anything
+    // else is turned away before a body is read.
+    void ownServiceRefuses_data() {
+        QTest::addColumn<QByteArray>("request"); // {host}: the service's own host and port
+        QTest::addColumn<QByteArray>("statusLine");
+        QTest::newRow("the window's GET") << QByteArray("GET /download/quotes.csv?symbols=IBM HTTP/1.1\r\n"
+                                                        "Host: {host}\r\n\r\n")
+                                          << QByteArray("HTTP/1.1 200 OK");
+        QTest::newRow("a POST") << QByteArray("POST /download/quotes.csv?symbols=IBM HTTP/1.1\r\nHost: "
+                                              "{host}\r\nContent-Length: 100000\r\n\r\n")
+                                << QByteArray("HTTP/1.1 405 Method Not Allowed");
+        QTest::newRow("another host") << QByteArray("GET /download/quotes.csv?symbols=IBM HTTP/1.1\r\n"
+                                                    "Host: quotes.example:80\r\n\r\n")
+                                      << QByteArray("HTTP/1.1 400 Bad Request");
+        QTest::newRow("no port") << QByteArray("GET /download/quotes.csv?symbols=IBM HTTP/1.1\r\n"
+                                               "Host: 127.0.0.1\r\n\r\n")
+                                 << QByteArray("HTTP/1.1 400 Bad Request");
+        QTest::newRow("two hosts") << QByteArray("GET /download/quotes.csv?symbols=IBM HTTP/1.1\r\n"
+                                                 "Host: {host}\r\nHost: quotes.example\r\n\r\n")
+                                   << QByteArray("HTTP/1.1 400 Bad Request");
+        QTest::newRow("no host") << QByteArray("GET /download/quotes.csv?symbols=IBM HTTP/1.0\r\n\r\n")
+                                 << QByteArray("HTTP/1.1 400 Bad Request");
+        QTest::newRow("statistics") << QByteArray("GET /stats HTTP/1.1\r\nHost: {host}\r\n\r\n")
+                                    << QByteArray("HTTP/1.1 404 Not Found");
+        QTest::newRow("statistics reset") << QByteArray("GET /stats/reset HTTP/1.1\r\nHost: {host}\r\n\r\n")
+                                          << QByteArray("HTTP/1.1 404 Not Found");
+    }
+    void ownServiceRefuses() {
+        QFETCH(QByteArray, request);
+        QFETCH(QByteArray, statusLine);
+        SourceSettings demo;
+        demo.name = "demo";
+        EmbeddedQuoteService service(demo);
+        RawHttpClient client(service.Port());
+        QVERIFY(client.send(request.replace("{host}", OwnHost(service.Port()))));
+        const auto reply = client.readReply(false, ReplyTimeoutMs);
+        QCOMPARE(reply.statusLine, statusLine);
+    }
+
+    // Another process on this machine gets nothing from the program's own service: its connection is closed
+    // unread.
+    void ownServiceClosesAnotherProcesssConnection() {
+        SourceSettings demo;
+        demo.name = "demo";
+        EmbeddedQuoteService service(demo);
+        const QString port = QString::number(service.Port());
+        QProcess other;
+        other.setProcessChannelMode(QProcess::MergedChannels);
+        // Whatever happens to the writes, the script ends well and prints only what the service sent.
+        other.start("bash",
+                    {"-c", "trap '' PIPE; exec 3<>/dev/tcp/127.0.0.1/" + port +
+                               " || exit 9; printf 'GET /download/quotes.csv?symbols=IBM HTTP/1.1\\r\\n"
+                               "Host: 127.0.0.1:" +
+                               port +
+                               "\\r\\n\\r\\n' >&3 2>/dev/null; timeout 60 cat <&3 2>/dev/null; exit 0"});
+        QVERIFY(other.waitForFinished(ReplyTimeoutMs * 2));
+        QCOMPARE(other.exitCode(), 0);
+        QCOMPARE(other.readAll(), QByteArray());
+        // The same request from this process is answered.
+        QCOMPARE(Ask(service.Port(), "GET", "IBM").statusLine, QByteArray("HTTP/1.1 200 OK"));
+    }
+
     // No price is made up: what the window gets instead is a status and the reason, on one line.
     void failuresAnswerWithTheirReason_data() {
         QTest::addColumn<QString>("code");
@@ -96,13 +314,12 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("unknown code")
             << "IBMX" << ChartFixture::Reply{404, "not-found.json"} << QByteArray("HTTP/1.1 404 Not Found")
-            << "no such code at the live source: IBMX";
-        QTest::newRow("throttled") << "IBM" << ChartFixture::Reply{429, "throttled.txt"}
-                                   << QByteArray("HTTP/1.1 503 Service Unavailable")
-                                   << "127.0.0.1:%1 is throttling quote requests (HTTP 429); try again later";
-        QTest::newRow("cut short") << "IBM" << ChartFixture::Reply{200, "truncated.json"}
-                                   << QByteArray("HTTP/1.1 502 Bad Gateway")
-                                   << "127.0.0.1:%1 sent a reply for IBM that is not whole JSON";
+            << "Yahoo Finance does not know IBMX (it may be delisted, or its exchange is not served). "
+               "Details: no such code at the live source: IBMX";
+        QTest::newRow("cut short")
+            << "IBM" << ChartFixture::Reply{200, "truncated.json"} << QByteArray("HTTP/1.1 502 Bad Gateway")
+            << "Yahoo Finance sent no price for IBM. Details: 127.0.0.1:%1 sent a reply for "
+               "IBM that is not whole JSON";
     }
     void failuresAnswerWithTheirReason() {
         QFETCH(QString, code);
@@ -129,7 +346,8 @@ private slots:
         const auto first = Ask(service.Port(), "GET", "IBM");
         const auto second = Ask(service.Port(), "GET", "MSFT");
         QCOMPARE(first.statusLine, QByteArray("HTTP/1.1 503 Service Unavailable"));
-        QVERIFY2(first.body.startsWith("cannot reach 127.0.0.1:"), first.body.constData());
+        QVERIFY2(first.body.startsWith("No connection to Yahoo Finance. Details: cannot reach 127.0.0.1:"),
+                 first.body.constData());
         QCOMPARE(second.statusLine, first.statusLine);
         QCOMPARE(second.body, first.body);
     }
@@ -140,7 +358,7 @@ private slots:
         upstream.set("SLOW", {200, "us-equity.json", true});
         EmbeddedQuoteService service(Live(upstream.baseUrl()));
         RawHttpClient client(service.Port());
-        client.send(QuoteRequest("GET", "SLOW"));
+        client.send(QuoteRequest("GET", "SLOW", "HTTP/1.1", {}, OwnHost(service.Port())));
         for (int i = 0; i < 3000 && upstream.requests("SLOW") == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         QCOMPARE(upstream.requests("SLOW"), 1);
@@ -168,7 +386,9 @@ private slots:
         EmbeddedQuoteService service(Live(upstream.baseUrl(), tls_.filePath("ca.pem")));
         const auto get = Ask(service.Port(), "GET", "BHP.AX");
         QCOMPARE(get.statusLine, QByteArray("HTTP/1.1 502 Bad Gateway"));
-        QVERIFY2(get.body.startsWith("the request to 127.0.0.1:"), get.body.constData());
+        QVERIFY2(get.body.startsWith(
+                     "Yahoo Finance's certificate was refused. Details: the request to 127.0.0.1:"),
+                 get.body.constData());
         QVERIFY2(get.body.contains("certificate"), get.body.constData());
         QCOMPARE(upstream.requests("BHP.AX"), 0);
     }

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -21,20 +22,37 @@ ChartFixture::ChartFixture(const QString& certificate, const QString& key) {
                                                        key.toLocal8Bit().constData());
     else
         server_ = std::make_unique<httplib::Server>();
+    // A refresh asks up to 8 codes at once, and a test asks more than that to see the queue.
+    server_->new_task_queue = [] { return new httplib::ThreadPool(32); };
+    // The real endpoint keeps a connection for many requests; the library would close it after 5.
+    server_->set_keep_alive_max_count(1000);
+    // Headers and body go out in two writes; on a kept connection Nagle would hold the body for an ACK.
+    server_->set_tcp_nodelay(true);
     server_->Get(R"(/chart/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
         const QString symbol = QString::fromStdString(request.matches[1]);
-        Reply reply{404, QStringLiteral("not-found.json"), false};
+        Reply reply{404, QStringLiteral("not-found.json"), false, {}};
         {
             std::lock_guard lock(mutex_);
             reply = replies_.value(symbol, reply);
             ++counts_[symbol];
+            ++handled_;
+            clientPorts_.insert(request.remote_port);
+            mostAtOnce_ = std::max(mostAtOnce_, ++underWay_);
             acceptEncoding_ = QString::fromStdString(request.get_header_value("Accept-Encoding"));
         }
+        for (int waited = 0; waited < delayMs_ && !stopping_; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (reply.hang) {
             for (int i = 0; i < 600 && !stopping_; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
+        {
+            std::lock_guard lock(mutex_);
+            --underWay_;
+        }
         response.status = reply.status;
+        if (!reply.retryAfter.isEmpty())
+            response.set_header("Retry-After", reply.retryAfter.toStdString());
         // cpp-httplib compresses text and JSON, never an octet stream.
         const char* type = !compression_                  ? "application/octet-stream"
                            : reply.file.endsWith(".json") ? "application/json"
@@ -45,6 +63,7 @@ ChartFixture::ChartFixture(const QString& certificate, const QString& key) {
     server_->set_logger([this](const httplib::Request&, const httplib::Response& response) {
         std::lock_guard lock(mutex_);
         contentEncoding_ = QString::fromStdString(response.get_header_value("Content-Encoding"));
+        ++logged_;
     });
     if (!server_->is_valid())
         return;
@@ -82,12 +101,45 @@ int ChartFixture::requests(const QString& symbol) const {
     return counts_.value(symbol);
 }
 
+int ChartFixture::allRequests() const {
+    std::lock_guard lock(mutex_);
+    int all = 0;
+    for (const int count : counts_)
+        all += count;
+    return all;
+}
+
+int ChartFixture::connections() const {
+    std::lock_guard lock(mutex_);
+    return int(clientPorts_.size());
+}
+
+int ChartFixture::mostAtOnce() const {
+    std::lock_guard lock(mutex_);
+    return mostAtOnce_;
+}
+
+void ChartFixture::resetCounts() {
+    std::lock_guard lock(mutex_);
+    counts_.clear();
+    clientPorts_.clear();
+    mostAtOnce_ = 0;
+}
+
 QString ChartFixture::lastAcceptEncoding() const {
     std::lock_guard lock(mutex_);
     return acceptEncoding_;
 }
 
 QString ChartFixture::lastContentEncoding() const {
+    for (int i = 0; i < 3000; ++i) {
+        {
+            std::lock_guard lock(mutex_);
+            if (logged_ >= handled_)
+                return contentEncoding_;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     std::lock_guard lock(mutex_);
     return contentEncoding_;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <atomic>
 #include <memory>
@@ -13,7 +14,8 @@ class Server;
 
 // A stand-in for the chart endpoint on 127.0.0.1: GET /chart/SYMBOL answers with the reply file set for that
 // symbol (status, body and type), 404 with the not-found reply otherwise. Over TLS when given a certificate
-// and key. Counts the requests per symbol. Stops when destroyed.
+// and key. Answers 32 requests at once, each after the delay set. Counts the requests per symbol, the
+// connections they came on and the most it answered at once. Stops when destroyed.
 class ChartFixture {
 public:
     struct Reply {
@@ -21,6 +23,8 @@ public:
         QString file; // under tests/quoteservice/chart
         // The reply waits until the fixture stops (at most a minute), like an upstream that hangs.
         bool hang = false;
+        // Sent as the Retry-After header when not empty.
+        QString retryAfter = {};
     };
 
     ChartFixture(const QString& certificate = {}, const QString& key = {});
@@ -36,6 +40,14 @@ public:
     // "http://127.0.0.1:PORT/chart/" (https when over TLS); host replaces 127.0.0.1 when given.
     QString baseUrl(const QString& host = {}) const;
     int requests(const QString& symbol) const;
+    int allRequests() const;
+    // Each reply waits this long first, like a round trip to the real endpoint.
+    void setDelay(int milliseconds) { delayMs_ = milliseconds; }
+    // The connections requests came on, and the most requests under way at one time.
+    int connections() const;
+    int mostAtOnce() const;
+    // Forgets the counts and the connections.
+    void resetCounts();
     // The Accept-Encoding and Content-Encoding of the last exchange.
     QString lastAcceptEncoding() const;
     QString lastContentEncoding() const;
@@ -47,6 +59,13 @@ private:
     bool tls_ = false;
     std::atomic<bool> stopping_{false};
     std::atomic<bool> compression_{true};
+    std::atomic<int> delayMs_{0};
+    int underWay_ = 0;
+    // Requests handled and logged: the logger runs after the reply went out, so a client may be ahead of it.
+    int handled_ = 0;
+    int logged_ = 0;
+    int mostAtOnce_ = 0;
+    QSet<int> clientPorts_;
     mutable std::mutex mutex_;
     QMap<QString, Reply> replies_;
     QMap<QString, int> counts_;

@@ -449,7 +449,8 @@ private slots:
         QuoteRecord record;
         record.Last = 2.5;
         const QDateTime at(QDate(2026, 12, 16), QTime(14, 2));
-        grid.SetQuote(2, {record, at, true, "timed out", {}});
+        const QDateTime traded(QDate(2026, 12, 15), QTime(16, 0), Qt::UTC);
+        grid.SetQuote(2, {record, at, true, "timed out", traded});
         QVERIFY(grey(1, 1));
         QVERIFY(!grey(1, 0) && !grey(1, 2) && !grey(0, 1));
         QCOMPARE(grid.Cell(GridControl::CellForeColor, 2, 1).toUInt(), ColourValue::WindowText);
@@ -460,6 +461,7 @@ private slots:
         QCOMPARE(moved.lastGood->Last, 2.5);
         QCOMPARE(moved.quotedAt, at);
         QCOMPARE(moved.staleReason, "timed out");
+        QCOMPARE(moved.lastTrade, traded);
         QVERIFY(grey(0, 1));
 
         grid.SetQuote(1, {record, at, false, {}, {}});

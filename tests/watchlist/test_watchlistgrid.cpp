@@ -94,6 +94,53 @@ private slots:
         QCOMPARE(form.grid.TextMatrix(1, 4), "5.263 %");
     }
 
+    // With prices that trade in more decimals than two, each price shows as many as it needs, up to six;
+    // the volume and every value from elsewhere keep the column's format.
+    void priceDecimals_data() {
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("volume");
+        const int column = int(PriceDecimals::Column);
+        const int asNeeded = int(PriceDecimals::AsNeeded);
+        QTest::newRow("currency pair, column format") << column << 1.0436 << "1.04"
+                                                      << "1.04";
+        QTest::newRow("small change, column format") << column << -0.0012 << "0.0"
+                                                     << "0.0";
+        QTest::newRow("currency pair, as needed") << asNeeded << 1.0436 << "1.0436"
+                                                  << "1.04";
+        QTest::newRow("yield index, as needed") << asNeeded << 4.275 << "4.275"
+                                                << "4.28";
+        QTest::newRow("penny share, as needed") << asNeeded << 0.0345 << "0.0345"
+                                                << "0.03";
+        QTest::newRow("small change, as needed") << asNeeded << -0.0012 << "-0.0012"
+                                                 << "0.0";
+        QTest::newRow("two decimals stay two") << asNeeded << 1234.5 << "1,234.5"
+                                               << "1,234.5";
+        QTest::newRow("float noise is no decimal") << asNeeded << 0.30000000000000004 << "0.3"
+                                                   << "0.3";
+        QTest::newRow("seven decimals round to six") << asNeeded << 1.2345678 << "1.234568"
+                                                     << "1.23";
+    }
+    void priceDecimals() {
+        QFETCH(int, decimals);
+        QFETCH(double, value);
+        QFETCH(QString, price);
+        QFETCH(QString, volume);
+        Form form;
+        SetUpWatchListGrid(form.grid, PriceDecimals(decimals));
+        form.grid.AddItem("\tABC");
+        for (int column = 2; column < 10; ++column) {
+            if (column != 4)
+                form.grid.SetCell(GridControl::CellValue, 1, column, value);
+        }
+        for (const int column : {2, 3, 5, 6, 7, 8})
+            QCOMPARE(form.grid.TextMatrix(1, column), price);
+        QCOMPARE(form.grid.TextMatrix(1, 9), volume);
+        // What a screen reader reads is what the eye sees.
+        QCOMPARE(form.grid.model()->index(0, 2).data(Qt::AccessibleTextRole).toString(), price);
+    }
+
     void aMissingInputIsReportedAndNothingIsAdded_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<int>("exchange");
