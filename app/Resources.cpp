@@ -28,6 +28,10 @@ QPixmap DownArrowPicture() {
     return Picture("down.png");
 }
 
+QPixmap BellPicture() {
+    return Picture("bell.png");
+}
+
 QPixmap AdvertisementPicture() {
     return Picture("advertisement.png");
 }

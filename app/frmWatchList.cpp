@@ -1,5 +1,7 @@
 #include "frmWatchList.h"
 
+#include "alerts/DBusNotifier.h"
+#include "app/AlertWatch.h"
 #include "app/ClickLabel.h"
 #include "app/FrameControl.h"
 #include "app/Links.h"
@@ -183,6 +185,11 @@ void frmWatchList::createPictures() {
     imgDown = HiddenImage(fraQuick, "imgDown", tr("Down arrow"), DownArrowPicture(),
                           RectFromTwips(6030, 6075, 150, 210));
     NameArrowPictures(*grdWatchList, imgUp->pixmap(), imgDown->pixmap());
+    const QPixmap bell = BellPicture();
+    grdWatchList->SetPictureName(bell, tr("Alert fired"));
+    alerts_ = std::make_unique<AlertWatch>(
+        std::make_unique<DBusNotifier>(QStringLiteral("Pellory"), QStringLiteral(PELLORY_APP_ID)), bell,
+        QStringLiteral(PELLORY_APP_ID));
 }
 
 void frmWatchList::setFocusOrder() {

@@ -7,7 +7,9 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <memory>
 
+class AlertWatch;
 class ClickLabel;
 class FrameControl;
 class GridControl;
@@ -38,6 +40,10 @@ public:
     ChooseFile PickFile;
 
     ExchangeCatalogue Catalogue;
+
+    // Opens the alerts of the code, window-modal, and takes its bell from its rows; what the user sets is
+    // stored when the dialog is accepted.
+    void OpenAlertDialog(const QString& code);
 
 public slots:
     void cmdExit_Click() noexcept;
@@ -104,4 +110,5 @@ private:
     bool shownBefore_ = false;
     // Counts the timer's minutes and runs the refresh; it connects itself to txtTime and tmrUpdate.
     UpdateScheduler* scheduler_;
+    std::unique_ptr<AlertWatch> alerts_;
 };

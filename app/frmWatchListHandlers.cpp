@@ -1,6 +1,8 @@
 #include "app/frmWatchList.h"
 
+#include "alerts/AlertDialog.h"
 #include "app/AboutText.h"
+#include "app/AlertWatch.h"
 #include "app/ClickLabel.h"
 #include "app/FrameControl.h"
 #include "app/Links.h"
@@ -35,6 +37,8 @@ void frmWatchList::Form_Load() noexcept {
                          imgAbout);
         ctlTab->SetSelected(ctlTab->TabIndex(QStringLiteral("1I")));
         Catalogue.Fill(*cmbExchange);
+        // Alerts that cannot be read cost only themselves: the list and the interval still load.
+        Guarded(lcAlerts(), "reading the alerts", [this] { alerts_->Load(); });
         const QDateTime written =
             LoadWatchList(*grdWatchList, imgDelete->pixmap(), listPlaces_.file(), listPlaces_.other());
         // Saved prices may be days old: they show as old until a refresh replaces them.
@@ -48,6 +52,8 @@ void frmWatchList::Form_Load() noexcept {
 void frmWatchList::Form_Unload() noexcept {
     // A request waiting on a silent service would hold the closing program until it gives up.
     CancelQuoteRequests();
+    // A refresh cut short by the closing may have fired or re-armed alerts that are not yet stored.
+    alerts_->SaveIfChanged();
     Guarded(lcList(), "unloading the window", [this] {
         saveList();
         // Stored with "." in every locale, so it reads back as the same number wherever it is read.
@@ -78,10 +84,38 @@ void frmWatchList::cmdExit_Click() noexcept {
 void frmWatchList::cmdUpdate_Click() noexcept {
     // The refresh pumps messages: the window may be unloaded, or even deleted, before it returns.
     const QPointer<frmWatchList> window(this);
+    // This run's own: a refresh started inside it gathers and notifies its alerts by itself. The refresh
+    // tells of a fresh quote only while the window is there and loaded.
+    AlertRun run;
     // Rows keep their places while it runs: the headings do not sort.
     const GridControl::RefreshHold hold(grdWatchList);
-    RefreshWatchList({grdWatchList, picBar, imgUp->pixmap(), imgDown->pixmap(),
-                      [window] { return !window || window->unloaded_; }, EmbeddedQuotePrefetch()});
+    RefreshWatchList(
+        {grdWatchList, picBar, imgUp->pixmap(), imgDown->pixmap(),
+         [window] { return !window || window->unloaded_; }, EmbeddedQuotePrefetch()},
+        [this, &run](int row, const QuoteRecord& quote) { alerts_->Check(run, *grdWatchList, row, quote); });
+    if (window && !window->unloaded_)
+        alerts_->Finish(run);
+}
+
+void frmWatchList::OpenAlertDialog(const QString& code) {
+    alerts_->Seen(*grdWatchList, code);
+    auto* dialog = new AlertDialog(code, alerts_->Book().Of(code), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        for (const quint64 id : dialog->Removed())
+            alerts_->Book().Remove(id);
+        for (const Alert& alert : dialog->Added())
+            alerts_->Book().Add(alert);
+        try {
+            alerts_->Save();
+        } catch (const FileError& failure) {
+            MsgBox(tr("The alerts could not be saved (%1). They hold until the program ends.")
+                       .arg(QString::fromStdString(failure.what())),
+                   MessageIcon::Warning);
+        }
+    });
+    dialog->open();
 }
 
 bool frmWatchList::wantsRefreshAtStart() noexcept {
@@ -129,6 +163,13 @@ void frmWatchList::fillGridMenu(QMenu& menu) {
                                        [this, column] { mnuSort_Click(column); });
         sort->setObjectName(QStringLiteral("mnuSort"));
         sort->setEnabled(grdWatchList->CanSort());
+    }
+    // View row r is grid row r + 1.
+    if (const int row = current.row() + 1; current.isValid() && grdWatchList->HasEntry(row)) {
+        const QString code = grdWatchList->TextMatrix(row, CodeColumn);
+        if (!code.isEmpty())
+            menu.addAction(tr("Alert for %1…").arg(code), this, [this, code] { OpenAlertDialog(code); })
+                ->setObjectName(QStringLiteral("mnuAlert"));
     }
     menu.addAction(tr("Export List…"), this, &frmWatchList::mnuExport_Click)
         ->setObjectName(QStringLiteral("mnuExport"));

@@ -5,3 +5,4 @@
 Q_LOGGING_CATEGORY(lcRefresh, "pellory.refresh", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcNet, "pellory.net", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcList, "pellory.list", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcAlerts, "pellory.alerts", QtWarningMsg)

@@ -13,15 +13,41 @@ QString timeText(const QDateTime& time, const QDateTime& now) {
                                      : time.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
+// The alert's line rides on the code cell's own data, so it moves with its row and outlives each quote's
+// note.
+QString alertLine(const GridControl& grid, int row) {
+    return grid.CellData(row, CodeColumn).toString();
+}
+
+// The code's note without its alert line: what the last quote said.
+QStringList quoteLines(const GridControl& grid, int row) {
+    QStringList lines = grid.CellToolTip(row, CodeColumn).split(u'\n', Qt::SkipEmptyParts);
+    const QString alert = alertLine(grid, row);
+    if (!alert.isEmpty() && !lines.isEmpty() && lines.last() == alert)
+        lines.removeLast();
+    return lines;
+}
+
+void showLines(GridControl& grid, int row, QStringList lines) {
+    const QString alert = alertLine(grid, row);
+    if (!alert.isEmpty())
+        lines << alert;
+    grid.SetCellToolTip(row, CodeColumn, lines.join(u'\n'));
+}
+
 // A reason that ends its own sentence gets no second full stop.
 QString sentence(const QString& text) {
     return text.endsWith(u'.') ? text : text + u'.';
 }
 
-// Every note on the code cell goes through here, so the tooltip and what a screen reader says stay one.
+// Every note on the code cell goes through here, so the tooltip and what a screen reader says stay one; an
+// alert that fired comes after everything the quote says.
 void showNote(GridControl& grid, int row, const EntryQuote& quote, const QString& staleNote) {
-    grid.SetCellToolTip(row, CodeColumn, CodeNote(quote, staleNote, DemoPrices(), QDate::currentDate()));
+    const QString note = CodeNote(quote, staleNote, DemoPrices(), QDate::currentDate());
+    showLines(grid, row, note.split(u'\n', Qt::SkipEmptyParts));
 }
+
+constexpr int BellAlignment = 1; // left, centred in height: the code stays centred beside it
 
 } // namespace
 
@@ -122,4 +148,28 @@ void MarkSavedPricesStale(GridControl& grid, const QDateTime& written) {
         grid.SetQuote(row, quote);
         showNote(grid, row, quote, note);
     }
+}
+
+void ShowAlertMark(GridControl& grid, int row, const QPixmap& bell, const QString& line) {
+    if (!grid.HasEntry(row))
+        return;
+    const QStringList lines = quoteLines(grid, row);
+    grid.SetCell(GridControl::CellPicture, row, CodeColumn, bell);
+    grid.SetCell(GridControl::CellPictureAlignment, row, CodeColumn, BellAlignment);
+    grid.SetCellData(row, CodeColumn, line);
+    showLines(grid, row, lines);
+}
+
+void ClearAlertMark(GridControl& grid, int row) {
+    if (!HasAlertMark(grid, row))
+        return;
+    const QStringList lines = quoteLines(grid, row);
+    grid.SetCell(GridControl::CellPicture, row, CodeColumn, QVariant());
+    grid.SetCellData(row, CodeColumn, QVariant());
+    showLines(grid, row, lines);
+}
+
+bool HasAlertMark(const GridControl& grid, int row) {
+    return grid.HasEntry(row) &&
+           !grid.Cell(GridControl::CellPicture, row, CodeColumn).value<QPixmap>().isNull();
 }

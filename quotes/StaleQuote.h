@@ -13,6 +13,12 @@
 void MarkQuoteStale(GridControl& grid, int row, const QString& reason, const QDateTime& at);
 void MarkQuoteFresh(GridControl& grid, int row, const QuoteRecord& quote, const QDateTime& at);
 
+// An alert of the row's code fired: the bell shows beside the code, and the code's note ends with the alert's
+// line, through later quotes, until ClearAlertMark. Neither is kept in the list file.
+void ShowAlertMark(GridControl& grid, int row, const QPixmap& bell, const QString& line);
+void ClearAlertMark(GridControl& grid, int row);
+bool HasAlertMark(const GridControl& grid, int row);
+
 // At start every row with prices holds those of the saved list, however old: each is marked stale with
 // "Prices from the saved list of <written>.", written being when the list file was written.
 void MarkSavedPricesStale(GridControl& grid, const QDateTime& written);

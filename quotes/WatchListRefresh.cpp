@@ -100,7 +100,7 @@ void drawProgress(PictureBox& bar, qint16 percent, const QString& text) {
 
 } // namespace
 
-void RefreshWatchList(RefreshTarget target) {
+void RefreshWatchList(RefreshTarget target, const FreshQuoteHook& freshQuote) {
     const Hourglass hourglass;
     const auto closed = [&] { return !target.grid || !target.bar || (target.unloaded && target.unloaded()); };
     if (closed())
@@ -142,6 +142,8 @@ void RefreshWatchList(RefreshTarget target) {
         if (quote.fresh) {
             writeQuote(*target.grid, row, quote.record, target);
             MarkQuoteFresh(*target.grid, row, quote.record, QDateTime::currentDateTime());
+            if (freshQuote)
+                guarded([&] { freshQuote(row, quote.record); });
         } else {
             ++failed;
             MarkQuoteStale(*target.grid, row, quote.reason, QDateTime::currentDateTime());

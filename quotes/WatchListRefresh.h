@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/QuoteRecord.h"
 #include "quotes/PictureBox.h"
 #include "quotes/QuoteHost.h"
 #include "watchlist/GridControl.h"
@@ -21,6 +22,9 @@ struct RefreshTarget {
     QuotePrefetch prefetch = {};
 };
 
+// Told of each fresh quote once its row shows it (never of a stale one), with the row as it is then.
+using FreshQuoteHook = std::function<void(int row, const QuoteRecord& quote)>;
+
 // Fetches a quote for every row with a code and writes it into the row, advancing the bar row by row and
 // ending with "Update Complete" at 100. The hourglass shows meanwhile. A quote that is not whole and
 // well-formed leaves the row's prices as they were and greys its code, with the reason, until a good quote
@@ -28,4 +32,4 @@ struct RefreshTarget {
 // empty cell, and without a change the row's arrow, colours and move are cleared. Once a request has timed
 // out or been refused, the run's later requests get a short allowance. Rows are addressed by index: a row
 // that no longer holds the code it was fetched for when the quote arrives is left alone.
-void RefreshWatchList(RefreshTarget target);
+void RefreshWatchList(RefreshTarget target, const FreshQuoteHook& freshQuote = {});

@@ -217,6 +217,23 @@ void GridControl::SetCellToolTip(int row, int column, const QString& text) {
     model_->styleChanged(row, column);
 }
 
+QString GridControl::CellToolTip(int row, int column) const {
+    checkCell(row, column);
+    const CellStyle* style = model_->styleAt(row, column);
+    return style ? style->toolTip : QString();
+}
+
+QVariant GridControl::CellData(int row, int column) const {
+    checkCell(row, column);
+    const CellStyle* style = model_->styleAt(row, column);
+    return style ? style->data : QVariant();
+}
+
+void GridControl::SetCellData(int row, int column, const QVariant& data) {
+    checkCell(row, column);
+    model_->style(row, column).data = data;
+}
+
 bool GridControl::HasEntry(int row) const {
     return row >= 1 && row < Rows();
 }

@@ -60,6 +60,10 @@ public:
     // Shown when the pointer rests on the cell, and read out as its accessible description; empty text
     // removes it. Not kept in the list file.
     void SetCellToolTip(int row, int column, const QString& text);
+    QString CellToolTip(int row, int column) const;
+    // Data of the program's own that stays with the cell as rows come and go. Not kept in the list file.
+    QVariant CellData(int row, int column) const;
+    void SetCellData(int row, int column, const QVariant& data);
 
     // The list the grid presents: entry e is grid row e + 1.
     const WatchList& List() const;

@@ -4,7 +4,10 @@
 // against a refused port, the time from Close to the end of the program while a request waits, and a refresh
 // through the program's own service asking a stand-in for the chart endpoint beside the same refresh straight
 // at quote-server, a refresh of live codes through the program's own service with the stand-in answering
-// after a round trip's delay, and Close while a name lookup hangs. Prints Markdown lines.
+// after a round trip's delay, Close while a name lookup hangs, and the client CPU of a refresh of the longest
+// list with a thousand alerts, none firing, beside the same refresh with none. Prints Markdown lines.
+#include "alerts/DBusNotifier.h"
+#include "app/AlertWatch.h"
 #include "app/QuoteServiceStart.h"
 #include "app/frmWatchList.h"
 #include "app/modmain.h"
@@ -52,6 +55,13 @@ struct Window {
         bar.resize(257, 15);
     }
     void refresh() { RefreshWatchList(RefreshTarget{&grid, &bar, QPixmap(), QPixmap(), {}, prefetch}); }
+    // As the window refreshes: each fresh quote goes through the alerts' check, and the run ends with theirs.
+    void refresh(AlertWatch& alerts) {
+        AlertRun run;
+        RefreshWatchList(RefreshTarget{&grid, &bar, QPixmap(), QPixmap(), {}, prefetch},
+                         [&](int row, const QuoteRecord& quote) { alerts.Check(run, grid, row, quote); });
+        alerts.Finish(run);
+    }
 };
 
 struct Run {
@@ -68,6 +78,41 @@ Run refreshAgainst(const QuoteServer& server, int rows) {
     clock.start();
     window.refresh();
     return Run{double(clock.nsecsElapsed()) / 1e9, cpuSeconds() - cpuBefore};
+}
+
+// Client CPU seconds of a refresh of the longest list, with or without a thousand alerts of its codes that
+// never fire (prices far above or below any the service gives, moves of more than 1,000 %). Fewest of two
+// tries each, taken in turns.
+struct AlertCost {
+    double without;
+    double with;
+};
+AlertCost refreshWithAlerts(const QuoteServer& server) {
+    constexpr int Rows = 32767;
+    constexpr int Alerts = 1000;
+    qputenv("PELLORY_QUOTE_HOST", server.hostPort().toLatin1());
+    AlertWatch alerts(std::make_unique<DBusNotifier>(QStringLiteral("bench"), QStringLiteral("bench")),
+                      QPixmap(), QString());
+    for (int index = 0; index < Alerts; ++index) {
+        Alert alert;
+        alert.code = QString("S%1.AX").arg(index * (Rows / Alerts) + 1);
+        alert.kind = AlertKind(index % 3);
+        alert.value = alert.kind == AlertKind::Above ? 1e12 : alert.kind == AlertKind::Below ? 0 : 1000;
+        alerts.Book().Add(alert);
+    }
+    alerts.Book().MarkSaved();
+    Window window(Rows);
+    Window(1).refresh(); // warm up the connection code and the server
+    AlertCost cost{1e9, 1e9};
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        double before = cpuSeconds();
+        window.refresh();
+        cost.without = std::min(cost.without, cpuSeconds() - before);
+        before = cpuSeconds();
+        window.refresh(alerts);
+        cost.with = std::min(cost.with, cpuSeconds() - before);
+    }
+    return alerts.Book().Changed() ? AlertCost{-1, -1} : cost;
 }
 
 double monotonicSeconds() {
@@ -176,6 +221,22 @@ int main(int argc, char** argv) {
     if (argc > 1 && QByteArray(argv[1]) == CloseWhileWaiting)
         return closeWhileWaiting();
     QTextStream out(stdout);
+
+    const bool alertsAlone = argc > 1 && QByteArray(argv[1]) == "--alerts";
+    {
+        const QuoteServer server;
+        const AlertCost cost = refreshWithAlerts(server);
+        if (cost.with < 0)
+            return 1;
+        out << "- 32,767 rows with 1,000 alerts, none firing: client CPU "
+            << QString::number(cost.with, 'f', 2)
+            << " s; with none: " << QString::number(cost.without, 'f', 2) << " s; "
+            << QString::number((cost.with / cost.without - 1) * 100, 'f', 1)
+            << " % more (goal: at most 5 %; fewest of 2)\n";
+        out.flush();
+        if (alertsAlone)
+            return 0;
+    }
 
     {
         QuoteServer silent({"--delay", "3600000"});

@@ -1,3 +1,4 @@
+#include "alerts/AlertDialog.h"
 #include "core/Columns.h"
 #include "downloader/Pump.h"
 #include "quotes/PictureBox.h"
@@ -129,16 +130,17 @@ private slots:
         }
         QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QVERIFY(menu);
-        QCOMPARE(entries(*menu), (QStringList{"Sort by % Move", "Export List…", "Import Codes…"}));
+        const QStringList expected{"Sort by % Move", "Alert for AAA…", "Export List…", "Import Codes…"};
+        QCOMPARE(entries(*menu), expected);
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(menu);
         QVERIFY(accessible);
-        QCOMPARE(accessible->childCount(), 3);
-        for (int child = 0; child < 3; ++child)
-            QCOMPARE(accessible->child(child)->text(QAccessible::Name), entries(*menu)[child]);
+        QCOMPARE(accessible->childCount(), expected.size());
+        for (int child = 0; child < expected.size(); ++child)
+            QCOMPARE(accessible->child(child)->text(QAccessible::Name), expected[child]);
         QCOMPARE(menu->activeAction(), menu->actions()[0]);
-        for (int step = 1; step <= 3; ++step) {
+        for (int step = 1; step <= expected.size(); ++step) {
             QTest::keyClick(menu, Qt::Key_Down);
-            QCOMPARE(menu->activeAction(), menu->actions()[step % 3]);
+            QCOMPARE(menu->activeAction(), menu->actions()[step % expected.size()]);
         }
         QTest::keyClick(menu, Qt::Key_Escape);
         QTRY_VERIFY(!QApplication::activePopupWidget());
@@ -150,7 +152,18 @@ private slots:
         grid().setCurrentIndex(grid().model()->index(0, DeleteColumn));
         QMenu* menu = openMenu();
         QVERIFY(menu);
-        QCOMPARE(entries(*menu), (QStringList{"Export List…", "Import Codes…"}));
+        QCOMPARE(entries(*menu), (QStringList{"Alert for AAA…", "Export List…", "Import Codes…"}));
+    }
+
+    // The code's alerts open from the keyboard: its entry brings up that code's dialog.
+    void alertForOpensTheCodesDialog() {
+        QVERIFY(f_->showActive());
+        addEntry("AAA");
+        grid().setCurrentIndex(grid().model()->index(0, CodeColumn));
+        choose("Alert for AAA…");
+        const AlertDialog* dialog = f_->window->findChild<AlertDialog*>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Alert for AAA"));
     }
 
     // "Sort by" acts as a click on the heading: ascending, then descending.
