@@ -3,11 +3,11 @@
 #include "alerts/AlertStore.h"
 #include "common/Guarded.h"
 #include "common/Logging.h"
+#include "common/ProgramFacts.h"
 #include "core/Columns.h"
 #include "core/WatchList.h"
 #include "quotes/StaleQuote.h"
 #include "watchlist/GridControl.h"
-#include "watchlist/IntervalSetting.h"
 
 #include <QDateTime>
 #include <QSettings>
@@ -17,12 +17,12 @@ AlertWatch::AlertWatch(std::unique_ptr<Notifier> notifier, const QPixmap& bell, 
     : notifier_(std::move(notifier)), bell_(bell), icon_(icon) {}
 
 void AlertWatch::Load() {
-    QSettings settings(SettingsOrganization);
+    QSettings settings(QString::fromUtf8(Program::SettingsOrganization));
     book_ = AlertBook(ReadAlerts(settings));
 }
 
 void AlertWatch::Save() {
-    QSettings settings(SettingsOrganization);
+    QSettings settings(QString::fromUtf8(Program::SettingsOrganization));
     WriteAlerts(settings, book_.All());
     book_.MarkSaved();
 }

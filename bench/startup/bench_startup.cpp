@@ -8,6 +8,7 @@
 #include "app/frmWatchList.h"
 #include "app/modmain.h"
 #include "bench/startup/ChildProcess.h"
+#include "common/ProgramFacts.h"
 #include "core/Columns.h"
 #include "core/WatchList.h"
 #include "quotes/PictureBox.h"
@@ -252,7 +253,8 @@ bool measureRefreshAtStart(const QTemporaryDir& dir) {
     {
         // The child's settings file, in its own folder: the interval that asks for the refresh at start.
         QDir().mkpath(folder + QStringLiteral("/config"));
-        QFile settings(folder + QStringLiteral("/config/") + SettingsOrganization + QStringLiteral(".conf"));
+        QFile settings(folder + QStringLiteral("/config/") +
+                       QString::fromUtf8(Program::SettingsOrganization) + QStringLiteral(".conf"));
         if (!settings.open(QIODevice::WriteOnly))
             return false;
         settings.write("[Settings]\nminTillUpdate=" + IntervalMinutes.toLatin1() + "\n");

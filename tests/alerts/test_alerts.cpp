@@ -1,11 +1,11 @@
 #include "alerts/AlertDialog.h"
 #include "alerts/DBusNotifier.h"
+#include "common/ProgramFacts.h"
 #include "core/Columns.h"
 #include "quotes/PictureBox.h"
 #include "quotes/StaleQuote.h"
 #include "tests/app/WindowFixture.h"
 #include "watchlist/GridControl.h"
-#include "watchlist/IntervalSetting.h"
 
 #include <QDialogButtonBox>
 #include <QFile>
@@ -188,7 +188,7 @@ class TestAlerts : public WindowTest {
         previousHandler = qInstallMessageHandler(keepAlertLog);
     }
     void beforeEachWindow() override {
-        QSettings settings(SettingsOrganization);
+        QSettings settings(QString::fromUtf8(Program::SettingsOrganization));
         settings.remove(QStringLiteral("Alerts"));
         settings.sync();
         alertLog.clear();
@@ -394,7 +394,7 @@ private slots:
         QCOMPARE(list->item(0)->text(), QStringLiteral("Price at or above 12.5"));
         QCOMPARE(list->item(1)->text(), QStringLiteral("A move beyond ±3 %"));
         dialog->reject();
-        QSettings settings(SettingsOrganization);
+        QSettings settings(QString::fromUtf8(Program::SettingsOrganization));
         QCOMPARE(settings.value("Settings/minTillUpdate").toString(), QStringLiteral("7"));
         settings.beginGroup("Alerts");
         QCOMPARE(settings.childGroups(), (QStringList{"1", "2"}));
@@ -408,7 +408,7 @@ private slots:
     // A hand-edited element that is no alert is left out, and noted; the others still hold.
     void aStoredElementThatIsNoAlertIsLeftOut() {
         {
-            QSettings settings(SettingsOrganization);
+            QSettings settings(QString::fromUtf8(Program::SettingsOrganization));
             settings.beginWriteArray("Alerts");
             const QStringList kinds{"above", "sideways", "below", "move"};
             const QStringList values{"10", "5", "-1", "ten"};
@@ -505,7 +505,7 @@ private slots:
         dialog->findChild<QPushButton*>("cmdOK")->click();
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->findChild<QLabel*>("lblMessage")->text(), message);
-        QVERIFY(!QSettings(SettingsOrganization).contains("Alerts/size"));
+        QVERIFY(!QSettings(QString::fromUtf8(Program::SettingsOrganization)).contains("Alerts/size"));
         dialog->reject();
         restart();
         dialog = openDialog("ABC");
