@@ -10,7 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-QByteArray RawReply::header(const QByteArray& name) const {
+QByteArray WireReply::header(const QByteArray& name) const {
     for (const auto& line : head.split('\n').mid(1)) {
         const auto colon = line.indexOf(':');
         if (colon > 0 && line.left(colon).compare(name, Qt::CaseInsensitive) == 0) {
@@ -42,7 +42,7 @@ bool RawHttpClient::send(const QByteArray& bytes) {
     return socket_ >= 0 && ::send(socket_, bytes.constData(), bytes.size(), MSG_NOSIGNAL) == bytes.size();
 }
 
-bool RawHttpClient::receive(RawReply& reply, int timeoutMs) {
+bool RawHttpClient::receive(WireReply& reply, int timeoutMs) {
     pollfd watched{socket_, POLLIN, 0};
     if (socket_ < 0 || poll(&watched, 1, timeoutMs) <= 0) {
         return false;
@@ -58,8 +58,8 @@ bool RawHttpClient::receive(RawReply& reply, int timeoutMs) {
     return false;
 }
 
-RawReply RawHttpClient::readReply(bool headRequest, int timeoutMs) {
-    RawReply reply;
+WireReply RawHttpClient::readReply(bool headRequest, int timeoutMs) {
+    WireReply reply;
     const QDeadlineTimer deadline(timeoutMs);
     qsizetype headEnd = -1;
     while ((headEnd = buffer_.indexOf("\r\n\r\n")) < 0) {
@@ -91,12 +91,12 @@ RawReply RawHttpClient::readReply(bool headRequest, int timeoutMs) {
 }
 
 bool RawHttpClient::staysSilent(int ms) {
-    RawReply ignored;
+    WireReply ignored;
     return !receive(ignored, ms) && !ignored.closed && !ignored.reset;
 }
 
 bool RawHttpClient::endsWithin(int ms) {
-    RawReply ending;
+    WireReply ending;
     const auto before = buffer_.size();
     const QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired() && receive(ending, static_cast<int>(deadline.remainingTime()))) {

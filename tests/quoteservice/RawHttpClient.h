@@ -4,7 +4,7 @@
 #include <QtGlobal>
 
 // What came back for one request, as bytes, with how the connection ended if it did.
-struct RawReply {
+struct WireReply {
     QByteArray statusLine;
     QByteArray head; // status line and header lines, up to the blank line
     QByteArray body;
@@ -27,7 +27,7 @@ public:
     bool isConnected() const { return socket_ >= 0; }
     bool send(const QByteArray& bytes);
     // Reads one reply; a HEAD reply has no body whatever its headers say. Gives up after timeoutMs.
-    RawReply readReply(bool headRequest, int timeoutMs = 15'000);
+    WireReply readReply(bool headRequest, int timeoutMs = 15'000);
     // True when nothing arrives and the connection stays open for the whole time.
     bool staysSilent(int ms);
     // True when the server ends the connection (close or reset) within the time, having sent nothing more.
@@ -35,7 +35,7 @@ public:
 
 private:
     // Waits for more bytes; false on timeout, close or reset (noted in reply).
-    bool receive(RawReply& reply, int timeoutMs);
+    bool receive(WireReply& reply, int timeoutMs);
 
     int socket_ = -1;
     QByteArray buffer_;

@@ -18,7 +18,7 @@ namespace {
 // Long enough for a healthy service on a busy machine; the exchanges under test never take long.
 constexpr int ReplyTimeoutMs = 30'000;
 
-RawReply Ask(quint16 port, const QByteArray& method, const QByteArray& symbol) {
+WireReply Ask(quint16 port, const QByteArray& method, const QByteArray& symbol) {
     RawHttpClient client(port);
     client.send(QuoteRequest(method, symbol, "HTTP/1.1", {}, OwnHost(port)));
     return client.readReply(method == "HEAD", ReplyTimeoutMs);

@@ -15,7 +15,7 @@ const QRegularExpression QuoteLine(
 // Long enough for a healthy server to answer on a busy machine; the replies under test never take long.
 constexpr int ReplyTimeoutMs = 30'000;
 
-RawReply FetchQuote(RawHttpClient& client, const QByteArray& method, const QByteArray& symbol) {
+WireReply FetchQuote(RawHttpClient& client, const QByteArray& method, const QByteArray& symbol) {
     client.send(QuoteRequest(method, symbol));
     return client.readReply(method == "HEAD", ReplyTimeoutMs);
 }
