@@ -104,13 +104,19 @@ AlertCost refreshWithAlerts(const QuoteServer& server) {
     Window window(Rows);
     Window(1).refresh(); // warm up the connection code and the server
     AlertCost cost{1e9, 1e9};
+    // The first refresh of a list fills empty rows, which later ones find filled: it is not timed, and each
+    // kind goes first once.
+    window.refresh();
     for (int attempt = 0; attempt < 2; ++attempt) {
-        double before = cpuSeconds();
-        window.refresh();
-        cost.without = std::min(cost.without, cpuSeconds() - before);
-        before = cpuSeconds();
-        window.refresh(alerts);
-        cost.with = std::min(cost.with, cpuSeconds() - before);
+        for (const bool withAlerts : {attempt == 0, attempt != 0}) {
+            const double before = cpuSeconds();
+            if (withAlerts)
+                window.refresh(alerts);
+            else
+                window.refresh();
+            double& cpu = withAlerts ? cost.with : cost.without;
+            cpu = std::min(cpu, cpuSeconds() - before);
+        }
     }
     return alerts.Book().Changed() ? AlertCost{-1, -1} : cost;
 }
