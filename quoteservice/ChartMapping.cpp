@@ -246,22 +246,14 @@ SourceAnswer QuoteFromChart(const std::string& code, const QJsonObject& reply, c
 
     // The reply's own day figures come first; today's bars stand in for those it lacks. The last price can
     // only widen a range the source gave: a range the source did not give is not made up from it.
-    auto open = NumberAt(meta, "regularMarketOpen");
-    if (!open) {
-        open = bars.open;
-    }
-    auto high = NumberAt(meta, "regularMarketDayHigh");
-    if (!high) {
-        high = bars.high;
-    }
-    auto low = NumberAt(meta, "regularMarketDayLow");
-    if (!low) {
-        low = bars.low;
-    }
-    auto volume = NumberAt(meta, "regularMarketVolume");
-    if (!volume) {
-        volume = bars.volume;
-    }
+    const auto dayFigure = [&](const char* key, std::optional<double> fromBars) {
+        const std::optional<double> given = NumberAt(meta, key);
+        return given ? given : fromBars;
+    };
+    const auto open = dayFigure("regularMarketOpen", bars.open);
+    auto high = dayFigure("regularMarketDayHigh", bars.high);
+    auto low = dayFigure("regularMarketDayLow", bars.low);
+    const auto volume = dayFigure("regularMarketVolume", bars.volume);
     if (high && *last > *high) {
         high = last;
     }
