@@ -341,6 +341,28 @@ private slots:
         dialog->reject();
     }
 
+    // A sort moves the bell with its entry, and the alert keeps to its code wherever the code now stands.
+    void alertsSurviveASort() {
+        addCodes({"DEF", "ABC"});
+        prices_->set("ABC", 11, "0");
+        prices_->set("DEF", 50, "0");
+        setAlert("ABC", "txtAbove", "10");
+        refresh();
+        QVERIFY(HasAlertMark(*grid(), 2));
+        grid()->SortByColumn(CodeColumn);
+        QCOMPARE(grid()->TextMatrix(1, CodeColumn), QStringLiteral("ABC"));
+        QVERIFY(HasAlertMark(*grid(), 1));
+        QVERIFY(!HasAlertMark(*grid(), 2));
+        openDialog("ABC")->reject();
+        prices_->set("ABC", 9, "0");
+        refresh(); // re-arms
+        QVERIFY(!HasAlertMark(*grid(), 1));
+        prices_->set("ABC", 12, "0");
+        refresh();
+        QVERIFY(HasAlertMark(*grid(), 1));
+        QVERIFY(!HasAlertMark(*grid(), 2));
+    }
+
     // With no notification service on the bus, or one that never answers, the refresh goes on to its end,
     // every row gets its price, and the row's bell tells.
     void noServiceOrAHungOne_data() {
