@@ -159,11 +159,6 @@ std::uint32_t errorOf(CURLcode result) {
 
 constexpr int MaxRedirects = 5;
 
-CurlInternetLayer& defaultLayer() {
-    static CurlInternetLayer layer;
-    return layer;
-}
-
 } // namespace
 
 struct CurlInternetLayer::Node {
@@ -561,10 +556,11 @@ bool CurlInternetLayer::InternetCloseHandle(InternetHandle handle) {
     return true;
 }
 
-InternetLayer& DefaultInternetLayer() {
-    return defaultLayer();
+CurlInternetLayer& DefaultCurlLayer() {
+    static CurlInternetLayer layer;
+    return layer;
 }
 
-void SetNetworkTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds stall) {
-    defaultLayer().setTimeouts(connect, stall);
+InternetLayer& DefaultInternetLayer() {
+    return DefaultCurlLayer();
 }

@@ -74,6 +74,6 @@ private:
     QByteArray lastErrorText_;
 };
 
-// Timeouts of the process-wide layer (DefaultInternetLayer); defaults 10 s to connect, 15 s of silence.
-// Tests and benchmarks shorten them.
-void SetNetworkTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds stall);
+// The process-wide layer that DefaultInternetLayer gives; its timeouts are 10 s to connect and 15 s of
+// silence unless set.
+CurlInternetLayer& DefaultCurlLayer();

@@ -39,7 +39,7 @@ QByteArray readAll(InternetLayer& layer, InternetHandle file, bool* ok = nullptr
 struct TestSettings {
     ~TestSettings() {
         SetPumpHook({});
-        SetNetworkTimeouts(15s, 30s);
+        DefaultCurlLayer().setTimeouts(15s, 30s);
     }
 };
 
@@ -164,7 +164,7 @@ private slots:
         QFETCH(bool, environment);
         QFETCH(bool, viaProxy);
         TestSettings restore;
-        SetNetworkTimeouts(5s, 5s);
+        DefaultCurlLayer().setTimeouts(5s, 5s);
         CaptureServer proxy;
         const QByteArray proxyText = proxy.hostPort();
         const QByteArray savedProxy = qgetenv("http_proxy");
@@ -299,7 +299,7 @@ private slots:
 
     void silentServerEndsTheCall() {
         TestSettings restore;
-        SetNetworkTimeouts(1s, 300ms);
+        DefaultCurlLayer().setTimeouts(1s, 300ms);
         QuoteServer server({"--fault", "hang"});
         const InternetHandle session = openSession();
         const QByteArray url = server.quoteUrl("H").toLatin1();
@@ -313,7 +313,7 @@ private slots:
 
     void bodyThatStallsEndsTheRead() {
         TestSettings restore;
-        SetNetworkTimeouts(5s, 300ms);
+        DefaultCurlLayer().setTimeouts(5s, 300ms);
         QuoteServer server({"--fault", "drip:5000"});
         const InternetHandle session = openSession();
         const QByteArray url = server.quoteUrl("D").toLatin1();

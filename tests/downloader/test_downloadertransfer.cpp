@@ -30,7 +30,7 @@ void write(const QString& path, const QByteArray& bytes) {
 struct TestSettings {
     ~TestSettings() {
         SetPumpHook({});
-        SetNetworkTimeouts(15s, 30s);
+        DefaultCurlLayer().setTimeouts(15s, 30s);
     }
 };
 
@@ -277,7 +277,7 @@ private slots:
 
     void silentServer() {
         TestSettings restore;
-        SetNetworkTimeouts(1s, 300ms);
+        DefaultCurlLayer().setTimeouts(1s, 300ms);
         {
             // The information request gets no headers and the status query has nothing to give.
             clsDownloader d;

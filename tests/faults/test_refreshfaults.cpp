@@ -83,7 +83,7 @@ private slots:
         server_ = std::make_unique<QuoteServer>(QStringList{"--replies", replies});
         QVERIFY(server_->isRunning());
         // A silent service is given up on soon; the ceilings of the whole run stay generous.
-        SetNetworkTimeouts(std::chrono::milliseconds(2000), std::chrono::milliseconds(2000));
+        DefaultCurlLayer().setTimeouts(std::chrono::milliseconds(2000), std::chrono::milliseconds(2000));
     }
     void init() {
         const QString list = folder_.filePath("watchlist.tvw");
