@@ -35,17 +35,12 @@ public:
     double TextWidth(const QString& text) const;
     double TextHeight(const QString& text) const;
 
-    double CurrentX() const { return currentX_; }
     void SetCurrentX(double x) { currentX_ = x; }
-    double CurrentY() const { return currentY_; }
     void SetCurrentY(double y) { currentY_ = y; }
 
     // Writes the text in the foreground colour with its top-left corner at the text position, over what is
     // there, then moves the text position to the start of the next line.
     void Print(const QString& text);
-
-    // What the box shows, at the screen's pixel density.
-    QImage Image() { return canvas(); }
 
 signals:
     void Printed(const QString& text);

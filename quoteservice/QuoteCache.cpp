@@ -23,11 +23,6 @@ void QuoteCache::Keep(const std::string& code, const SourceAnswer& answer, Clock
     entries_.insert_or_assign(code, Entry{answer, now});
 }
 
-std::size_t QuoteCache::Size() const {
-    std::lock_guard lock(mutex_);
-    return entries_.size();
-}
-
 void QuoteCache::DropExpired(Clock::time_point now) {
     std::erase_if(entries_, [&](const auto& entry) { return now - entry.second.stored >= lifetime_; });
 }

@@ -18,7 +18,6 @@ public:
 
     std::optional<SourceAnswer> Find(const std::string& code, Clock::time_point now);
     void Keep(const std::string& code, const SourceAnswer& answer, Clock::time_point now);
-    std::size_t Size() const;
 
 private:
     struct Entry {
@@ -29,6 +28,6 @@ private:
 
     Clock::duration lifetime_;
     std::size_t capacity_;
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     std::map<std::string, Entry> entries_;
 };

@@ -20,9 +20,6 @@ public:
     UpdateScheduler(QLineEdit* txtTime, QLabel* lblNextUpdate, QTimer* tmrUpdate,
                     std::function<void()> refresh, QObject* parent = nullptr);
 
-    // Minutes counted since the last scheduled refresh; only a tick changes it.
-    int ElapsedMinutes() const { return elapsedMinutes_; }
-
 public slots:
     // The arming at the end of start-up: the same rule as a change of the interval.
     void Arm() noexcept;
@@ -32,6 +29,9 @@ public slots:
     void OnTick() noexcept;
 
 private:
+    // The tests read the count of minutes, which the caption shows only as what is left.
+    friend struct SchedulerProbe;
+
     bool widgetsAlive() const;
     void applyInterval();
     void tick();
@@ -43,5 +43,6 @@ private:
     QPointer<QLabel> lblNextUpdate_;
     QPointer<QTimer> tmrUpdate_;
     std::function<void()> refresh_;
+    // Minutes counted since the last scheduled refresh; only a tick changes it.
     int elapsedMinutes_ = 0;
 };

@@ -21,6 +21,21 @@ QRect inkBounds(const QImage& image, const QColor& background) {
     return bounds;
 }
 
+// The smallest rectangle holding every pixel that differs between the two pictures.
+QRect changedBounds(const QImage& before, const QImage& after) {
+    QRect bounds;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (before.pixelColor(x, y) != after.pixelColor(x, y))
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+// What the box shows, drawn by the widget itself.
+QImage shown(PictureBox& box) {
+    return box.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 } // namespace
 
 class TestProgressBar : public QObject {
@@ -89,7 +104,7 @@ private slots:
         PictureBox box;
         box.resize(400, 120);
         DrawProgressBar(box, qint16(percent), Black, BarBlue, White, 2, "Updating Watchlist");
-        const QImage image = box.Image();
+        const QImage image = shown(box);
         // The label sits in the middle rows; the rows near the top and bottom show the bar alone.
         for (int y : {1, image.height() - 2}) {
             for (int x = 0; x < image.width(); ++x) {
@@ -117,7 +132,7 @@ private slots:
         box.resize(400, 120);
         // The bar in the background colour leaves the label's ink alone on the box.
         DrawProgressBar(box, 30, Black, White, White, alignment, "Updating Watchlist");
-        const QRect ink = inkBounds(box.Image(), ColourFromValue(White));
+        const QRect ink = inkBounds(shown(box), ColourFromValue(White));
         QVERIFY(!ink.isEmpty());
         const double w = box.width();
         const double h = box.height();
@@ -144,7 +159,7 @@ private slots:
         DrawProgressBar(box, 100, Black, BarBlue, White, 1, QString(400, u'W'));
         QCOMPARE(printed.count(), 0);
         QCOMPARE(box.accessibleDescription(), QString());
-        const QImage image = box.Image();
+        const QImage image = shown(box);
         for (int y = 0; y < image.height(); ++y)
             QCOMPARE(image.pixelColor(0, y), ColourFromValue(BarBlue));
     }
@@ -161,8 +176,10 @@ private slots:
         box.resize(200, 40);
         DrawProgressBar(box, 60, Black, BarBlue, White, 2, "Update Complete");
         QSignalSpy printed(&box, &PictureBox::Printed);
-        const QImage shown = box.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(shown, box.Image().convertToFormat(QImage::Format_RGB32));
+        const QImage first = shown(box);
+        QVERIFY(first.pixelColor(0, 0) == ColourFromValue(BarBlue));
+        box.repaint();
+        QCOMPARE(shown(box), first);
         QCOMPARE(printed.count(), 0);
     }
 
@@ -174,13 +191,24 @@ private slots:
         box.SetCurrentY(10);
         QSignalSpy printed(&box, &PictureBox::Printed);
         box.Print("45 %");
-        QCOMPARE(box.CurrentX(), 0.0);
-        QCOMPARE(box.CurrentY(), 10 + box.TextHeight("45 %"));
         QCOMPARE(printed.count(), 1);
         QCOMPARE(printed.at(0).at(0).toString(), "45 %");
+        // The next text starts at the left edge, one line lower (a unit is 2 pixels across, 1 down).
+        const QImage firstLine = shown(box);
+        box.Print("X");
+        const QRect next = changedBounds(firstLine, shown(box));
+        const double lineHeight = box.TextHeight("45 %");
+        QVERIFY2(next.left() < 4, qPrintable(QString::number(next.left())));
+        QVERIFY(next.top() >= 10 + lineHeight - 1);
+        QVERIFY(next.top() < 10 + 2 * lineHeight);
+        // After a clear, text starts at the top-left corner again.
         box.Cls();
-        QCOMPARE(box.CurrentY(), 0.0);
         QCOMPARE(box.accessibleDescription(), QString());
+        const QImage cleared = shown(box);
+        box.Print("X");
+        const QRect top = changedBounds(cleared, shown(box));
+        QVERIFY(top.left() < 4);
+        QVERIFY(top.top() < lineHeight);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "schedule/IntervalKeyFilter.h"
 #include "schedule/UpdateScheduler.h"
+#include "tests/schedule/SchedulerProbe.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -73,7 +74,7 @@ private slots:
         Window w;
         QCOMPARE(w.lblNextUpdate.text(), QString());
         QVERIFY(w.tmrUpdate.isActive());
-        QCOMPARE(w.scheduler.ElapsedMinutes(), 0);
+        QCOMPARE(SchedulerProbe::ElapsedMinutes(w.scheduler), 0);
     }
 
     void schedule_data() {
@@ -144,7 +145,7 @@ private slots:
         w.run(steps);
         QCOMPARE(w.seen, expected);
         QCOMPARE(w.refreshes, refreshes);
-        QCOMPARE(w.scheduler.ElapsedMinutes(), elapsed);
+        QCOMPARE(SchedulerProbe::ElapsedMinutes(w.scheduler), elapsed);
     }
 
     // The window may close while the refresh pumps events, taking the scheduler and its widgets with it.
@@ -184,10 +185,10 @@ private slots:
         if (tmrUpdate)
             QVERIFY(!tmrUpdate->isActive());
         if (scheduler) {
-            QCOMPARE(scheduler->ElapsedMinutes(), 1);
+            QCOMPARE(SchedulerProbe::ElapsedMinutes(*scheduler), 1);
             scheduler->OnTick();
             scheduler->OnIntervalChanged();
-            QCOMPARE(scheduler->ElapsedMinutes(), 1);
+            QCOMPARE(SchedulerProbe::ElapsedMinutes(*scheduler), 1);
         }
     }
 
@@ -202,7 +203,7 @@ private slots:
         scheduler.OnTick();
         QCOMPARE(lblNextUpdate.text(), QStringLiteral("Next update scheduled for 0 minutes"));
         QVERIFY(!tmrUpdate.isActive());
-        QCOMPARE(scheduler.ElapsedMinutes(), 1);
+        QCOMPARE(SchedulerProbe::ElapsedMinutes(scheduler), 1);
     }
 
     // With the refresh log switched on, a tick that gives up says why.
@@ -215,7 +216,7 @@ private slots:
                              "16-bit whole number");
         w.scheduler.OnTick();
         QLoggingCategory::setFilterRules(QString());
-        QCOMPARE(w.scheduler.ElapsedMinutes(), 0);
+        QCOMPARE(SchedulerProbe::ElapsedMinutes(w.scheduler), 0);
         QCOMPARE(w.refreshes, 0);
     }
 
