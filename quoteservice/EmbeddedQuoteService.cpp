@@ -1,71 +1,154 @@
 #include "EmbeddedQuoteService.h"
 
 #include "common/Errors.h"
-#include "quoteservice/Connection.h"
-#include "quoteservice/Connections.h"
-#include "quoteservice/Listener.h"
-#include "quoteservice/QuoteService.h"
+#include "quoteservice/PeerCheck.h"
+#include "quoteservice/QuoteRoute.h"
+#include "quoteservice/SocketStream.h"
 
-#include <cerrno>
-#include <cstring>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <thread>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
-struct EmbeddedQuoteService::Running {
-    QuoteService service;
-    Connections connections{[this](int socket) { ServeConnection(socket, service); }};
-    int listener = -1;
-    int wake = -1;
-    std::uint16_t port = 0;
-    std::thread acceptor;
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <thread>
 
-    Running(const ServerOptions& options) : service(options, Replies()) {}
+namespace {
 
-    void Accept() {
-        pollfd watched[2] = {{listener, POLLIN, 0}, {wake, POLLIN, 0}};
+// How long an idle connection is kept open for the window's next request.
+constexpr std::chrono::seconds IdleTimeout{30};
+// The window keeps a connection or two open, one more for each refresh running inside another.
+constexpr std::size_t ConnectionThreads = 16;
+
+// The HTTP library's listener, threads and parser, with two checks of our own: a connection from any other
+// process is closed before a byte of it is read, and of HTTP only the window's GET and HEAD for the service's
+// own address are taken, before any body is read.
+class PrivateServer : public httplib::Server {
+public:
+    explicit PrivateServer(QuoteSource& source) {
+        new_task_queue = [] { return new httplib::ThreadPool(ConnectionThreads); };
+        Get(QuoteRoutePattern, [&source](const httplib::Request& request, httplib::Response& response) {
+            AnswerFromSource(source, request, response);
+        });
+        set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+            return TurnAway(request, response) ? HandlerResponse::Handled : HandlerResponse::Unhandled;
+        });
+    }
+
+    // Throws FileError when it cannot listen.
+    std::uint16_t Start() {
+        const int port = bind_to_any_port("127.0.0.1");
+        if (port <= 0) {
+            throw FileError("the quote service cannot listen on 127.0.0.1");
+        }
+        hostPort_ = "127.0.0.1:" + std::to_string(port);
+        listening_ = std::thread([this] { listen_after_bind(); });
+        // The library's stop does nothing until it listens, so a service stopped at once would never end.
+        while (!is_running()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return static_cast<std::uint16_t>(port);
+    }
+
+    // Wakes every connection, so that none waits out its idle time, and ends the listener.
+    void Finish() {
+        {
+            std::lock_guard lock(mutex_);
+            finishing_ = true;
+            for (const int socket : open_) {
+                shutdown(socket, SHUT_RDWR);
+            }
+        }
+        stop();
+        if (listening_.joinable()) {
+            listening_.join();
+        }
+    }
+
+private:
+    bool Allowed(const httplib::Request& request) const {
+        return (request.method == "GET" || request.method == "HEAD") &&
+               request.get_header_value_count("Host") == 1 && request.get_header_value("Host") == hostPort_;
+    }
+
+    bool TurnAway(const httplib::Request& request, httplib::Response& response) const {
+        if (Allowed(request)) {
+            return false;
+        }
+        const bool method = request.method == "GET" || request.method == "HEAD";
+        response.status = method ? 400 : 405;
+        if (!method) {
+            response.set_header("Allow", "GET, HEAD");
+        }
+        return true;
+    }
+
+    bool process_and_close_socket(socket_t socket) override {
+        if (Admit(socket)) {
+            Serve(socket);
+            std::lock_guard lock(mutex_);
+            open_.erase(socket);
+        }
+        close(socket);
+        return true;
+    }
+
+    bool Admit(int socket) {
+        if (!PeerIsThisProcess(socket)) {
+            return false;
+        }
+        std::lock_guard lock(mutex_);
+        if (finishing_) {
+            return false;
+        }
+        open_.insert(socket);
+        return true;
+    }
+
+    // Requests one after another until the window closes the connection, leaves it idle or asks for what is
+    // turned away.
+    void Serve(int socket) {
+        // Replies go out in several small writes; without this each waits for the client's delayed ACK.
+        const int noDelay = 1;
+        setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+        std::string pending;
+        SocketStream stream(socket, pending, IdleTimeout);
         for (;;) {
-            if (poll(watched, 2, -1) < 0 && errno != EINTR) {
+            bool turnedAway = false;
+            bool closed = false;
+            const bool answered = process_request(
+                stream, false, closed, [&](httplib::Request& request) { turnedAway = !Allowed(request); });
+            if (!answered || closed || turnedAway || !stream.is_readable()) {
                 return;
-            }
-            if (watched[1].revents != 0) {
-                return;
-            }
-            if ((watched[0].revents & POLLIN) != 0) {
-                if (const int client = AcceptClient(listener); client >= 0) {
-                    // Only this program's own connections are served; any other is closed unread.
-                    if (PeerIsThisProcess(client)) {
-                        connections.Start(client);
-                    } else {
-                        close(client);
-                    }
-                }
             }
         }
     }
+
+    std::string hostPort_;
+    std::thread listening_;
+    std::mutex mutex_;
+    std::set<int> open_;
+    bool finishing_ = false;
 };
 
-EmbeddedQuoteService::EmbeddedQuoteService(const SourceSettings& source) {
-    ServerOptions options;
-    options.port = 0;
-    options.source = source;
-    options.statistics = false;
-    auto running = std::make_unique<Running>(options);
-    running->wake = eventfd(0, EFD_CLOEXEC);
-    if (running->wake < 0) {
-        throw FileError(std::string("the quote service cannot start: ") + std::strerror(errno));
-    }
-    try {
-        running->listener = OpenListener("127.0.0.1", 0);
-    } catch (...) {
-        close(running->wake);
-        throw;
-    }
-    running->port = BoundPort(running->listener);
-    running->service.ServeOnly("127.0.0.1:" + std::to_string(running->port));
-    running->acceptor = std::thread([state = running.get()] { state->Accept(); });
-    running_ = std::move(running);
+} // namespace
+
+struct EmbeddedQuoteService::Running {
+    QuoteBook book{1};
+    std::shared_ptr<QuoteSource> source;
+    PrivateServer server;
+    std::uint16_t port = 0;
+
+    explicit Running(const SourceSettings& settings)
+        : source(MakeQuoteSource(settings, book)), server(*source) {}
+};
+
+EmbeddedQuoteService::EmbeddedQuoteService(const SourceSettings& source)
+    : running_(std::make_unique<Running>(source)) {
+    running_->port = running_->server.Start();
 }
 
 EmbeddedQuoteService::~EmbeddedQuoteService() {
@@ -80,7 +163,7 @@ std::function<void(const std::vector<std::string>&)> EmbeddedQuoteService::Prefe
     if (!running_) {
         return {};
     }
-    return [source = running_->service.SharedSource()](const std::vector<std::string>& codes) {
+    return [source = std::weak_ptr<QuoteSource>(running_->source)](const std::vector<std::string>& codes) {
         if (const auto alive = source.lock()) {
             alive->Prefetch(codes);
         }
@@ -88,19 +171,14 @@ std::function<void(const std::vector<std::string>&)> EmbeddedQuoteService::Prefe
 }
 
 bool EmbeddedQuoteService::IsDemo() const {
-    return running_ && running_->service.Source().IsDemo();
+    return running_ && running_->source->IsDemo();
 }
 
 void EmbeddedQuoteService::Stop() {
     if (!running_) {
         return;
     }
-    running_->service.Shutdown();
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = write(running_->wake, &one, sizeof one);
-    running_->acceptor.join();
-    close(running_->listener);
-    running_->connections.StopAll();
-    close(running_->wake);
+    running_->source->Abort();
+    running_->server.Finish();
     running_.reset();
 }

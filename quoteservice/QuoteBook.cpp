@@ -76,22 +76,3 @@ std::string QuoteBook::NextLine(const std::string& symbol, std::time_t now) {
            PriceText(walk.open) + "," + PriceText(walk.high) + "," + PriceText(walk.low) + "," +
            std::to_string(walk.volume) + "\r\n";
 }
-
-std::string PatternBytes(std::size_t count) {
-    static constexpr std::string_view Cycle =
-        "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    std::string bytes(count, ' ');
-    for (std::size_t i = 0; i < count; ++i) {
-        bytes[i] = Cycle[i % Cycle.size()];
-    }
-    return bytes;
-}
-
-std::string NoiseBytes(std::uint64_t seed, const std::string& symbol, std::size_t count) {
-    std::mt19937_64 random(Fingerprint(seed, symbol) ^ 0x5bd1e995ull);
-    std::string bytes(count, '\0');
-    for (auto& byte : bytes) {
-        byte = static_cast<char>(random() & 0xff);
-    }
-    return bytes;
-}

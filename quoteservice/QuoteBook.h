@@ -41,8 +41,3 @@ std::string ChangeText(std::int64_t cents);
 // "6/5/2006" and "4:10pm" in UTC.
 std::string QuoteDateText(std::time_t when);
 std::string QuoteTimeText(std::time_t when);
-
-// N printable bytes in a fixed cycle, so a reader can tell where in the body any chunk came from.
-std::string PatternBytes(std::size_t count);
-// Binary bytes of every value, the same for the same seed and symbol.
-std::string NoiseBytes(std::uint64_t seed, const std::string& symbol, std::size_t count);

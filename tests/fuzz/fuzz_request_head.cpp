@@ -1,4 +1,4 @@
-#include "quoteservice/HttpText.h"
+#include "quoteservice/server/RequestHead.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -4,6 +4,7 @@
 #include "tests/support/ChartFixture.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -304,6 +305,22 @@ private slots:
         QCOMPARE(other.readAll(), QByteArray());
         // The same request from this process is answered.
         QCOMPARE(Ask(service.Port(), "GET", "IBM").statusLine, QByteArray("HTTP/1.1 200 OK"));
+    }
+
+    // Stopping does not wait out a connection the window keeps open for its next request.
+    void stopEndsKeptConnections() {
+        SourceSettings demo;
+        demo.name = "demo";
+        EmbeddedQuoteService service(demo);
+        RawHttpClient client(service.Port());
+        QVERIFY(client.send(QuoteRequest("GET", "IBM", "HTTP/1.1", {}, OwnHost(service.Port()))));
+        QCOMPARE(client.readReply(false, ReplyTimeoutMs).statusLine, QByteArray("HTTP/1.1 200 OK"));
+        QElapsedTimer stopping;
+        stopping.start();
+        service.Stop();
+        // Well under the half minute a kept connection may stay idle.
+        QVERIFY2(stopping.elapsed() < 15'000, qPrintable(QString::number(stopping.elapsed())));
+        QVERIFY(client.endsWithin(ReplyTimeoutMs));
     }
 
     // No price is made up: what the window gets instead is a status and the reason, on one line.

@@ -35,3 +35,8 @@ FaultMode ParseFaultMode(std::string_view text);
 
 // Reads a whole unsigned number no larger than limit; throws ConversionError otherwise.
 std::uint64_t ParseBoundedNumber(std::string_view text, std::uint64_t limit, std::string_view what);
+
+// N printable bytes in a fixed cycle, so a reader can tell where in the body any chunk came from.
+std::string PatternBytes(std::size_t count);
+// Binary bytes of every value, the same for the same seed and symbol.
+std::string NoiseBytes(std::uint64_t seed, const std::string& symbol, std::size_t count);

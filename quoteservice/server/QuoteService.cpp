@@ -1,6 +1,7 @@
 #include "QuoteService.h"
 
-#include <algorithm>
+#include "quoteservice/HttpText.h"
+#include "quoteservice/QuoteRoute.h"
 
 namespace {
 
@@ -19,13 +20,9 @@ QuoteService::QuoteService(const ServerOptions& options, Replies replies)
       source_(MakeQuoteSource(options.source, book_)) {
     http_.set_keep_alive_max_count(1'000'000);
     http_.set_keep_alive_timeout(IdleTimeout.count());
-    http_.Get(R"(/download/quotes\.csv)",
-              [this](const httplib::Request& request, httplib::Response& response) {
-                  AnswerQuote(request, response);
-              });
-    if (!options.statistics) {
-        return;
-    }
+    http_.Get(QuoteRoutePattern, [this](const httplib::Request& request, httplib::Response& response) {
+        AnswerQuote(request, response);
+    });
     http_.Get("/stats", [this](const httplib::Request&, httplib::Response& response) {
         response.set_content(stats_.Text(), "text/plain");
     });
@@ -38,25 +35,6 @@ QuoteService::QuoteService(const ServerOptions& options, Replies replies)
 void QuoteService::Shutdown() {
     stop_.Raise();
     source_->Abort();
-}
-
-std::optional<RawReply> QuoteService::Refusal(const RequestHead& head) const {
-    if (onlyHost_.empty()) {
-        return std::nullopt;
-    }
-    if (head.method != "GET" && head.method != "HEAD") {
-        auto reply = BadRequestReply();
-        reply.statusLine = "HTTP/1.1 405 Method Not Allowed";
-        reply.headers.insert(reply.headers.begin(), {"Allow", "GET, HEAD"});
-        return reply;
-    }
-    const auto hosts = std::count_if(head.headers.begin(), head.headers.end(), [](const auto& header) {
-        return EqualsIgnoringCase(header.first, "Host");
-    });
-    if (hosts != 1 || head.Header("Host") != onlyHost_) {
-        return BadRequestReply();
-    }
-    return std::nullopt;
 }
 
 bool QuoteService::IsQuoteRequest(const RequestHead& head) {
@@ -111,15 +89,8 @@ void QuoteService::AnswerQuote(const httplib::Request& request, httplib::Respons
     default:
         break;
     }
-    const auto answer = source_->Answer(symbol);
-    response.status = answer.status;
-    if (answer.status != 200) {
-        response.set_content(answer.body, "text/plain");
-        return;
+    AnswerFromSource(*source_, request, response);
+    if (plan.fault.kind == Kind::NoLastModified) {
+        response.headers.erase("Last-Modified");
     }
-    // The time the quote was had, so a HEAD and its GET answered from the same fetch agree.
-    if (plan.fault.kind != Kind::NoLastModified) {
-        response.set_header("Last-Modified", HttpDate(answer.lastModified));
-    }
-    response.set_content(answer.body, "text/csv");
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "quoteservice/FaultMode.h"
-#include "quoteservice/StopFlag.h"
+#include "quoteservice/server/FaultMode.h"
+#include "quoteservice/server/StopFlag.h"
 
 #include <chrono>
 #include <ctime>
@@ -36,6 +36,3 @@ RawReply BadRequestReply();
 
 // Writes the reply; true when the connection stays open for another request.
 bool WriteRawReply(int socket, const RawReply& reply, const StopFlag& stop);
-
-// Sends every byte unless the peer goes away; true when all went out.
-bool SendAll(int socket, const char* data, std::size_t size);

@@ -1,6 +1,7 @@
 #include "RawReply.h"
 
 #include "quoteservice/HttpText.h"
+#include "quoteservice/SocketStream.h"
 
 #include <cerrno>
 #include <linux/sockios.h>
@@ -131,21 +132,6 @@ RawReply BadRequestReply() {
     reply.headers = {{"Content-Length", "0"}, {"Connection", "close"}};
     reply.ending = RawReply::Ending::Close;
     return reply;
-}
-
-bool SendAll(int socket, const char* data, std::size_t size) {
-    while (size > 0) {
-        const auto sent = send(socket, data, size, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR) {
-            continue;
-        }
-        if (sent <= 0) {
-            return false;
-        }
-        data += sent;
-        size -= static_cast<std::size_t>(sent);
-    }
-    return true;
 }
 
 bool WriteRawReply(int socket, const RawReply& reply, const StopFlag& stop) {

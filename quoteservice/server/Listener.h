@@ -11,7 +11,3 @@ std::uint16_t BoundPort(int listener);
 
 // The next client, with TCP_NODELAY set; -1 when none could be accepted.
 int AcceptClient(int listener);
-
-// Whether the far end of an accepted loopback connection is a socket this process holds open: the kernel's
-// table of TCP sockets gives the far end's socket, and this process's open files must hold it.
-bool PeerIsThisProcess(int client);

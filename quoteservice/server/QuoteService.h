@@ -1,13 +1,12 @@
 #pragma once
 
-#include "quoteservice/HttpText.h"
-#include "quoteservice/Options.h"
 #include "quoteservice/QuoteBook.h"
 #include "quoteservice/QuoteSource.h"
-#include "quoteservice/RawReply.h"
-#include "quoteservice/Replies.h"
-#include "quoteservice/Stats.h"
-#include "quoteservice/StopFlag.h"
+#include "quoteservice/server/Options.h"
+#include "quoteservice/server/Replies.h"
+#include "quoteservice/server/RequestHead.h"
+#include "quoteservice/server/Stats.h"
+#include "quoteservice/server/StopFlag.h"
 
 #include <httplib.h>
 
@@ -32,7 +31,8 @@ struct QuotePlan {
     std::chrono::milliseconds delay{0};
 };
 
-// Everything the connections share: the source of the prices, the overrides, the counts and the stop flag.
+// Everything quote-server's connections share: the source of the prices, the fault modes and fixed replies,
+// the counts and the stop flag.
 class QuoteService {
 public:
     QuoteService(const ServerOptions& options, Replies replies);
@@ -44,14 +44,6 @@ public:
     Stats& Counts() { return stats_; }
     StopFlag& Stop() { return stop_; }
     HttpFront& Http() { return http_; }
-    const QuoteSource& Source() const { return *source_; }
-    std::weak_ptr<QuoteSource> SharedSource() const { return source_; }
-
-    // From now on only GET and HEAD are answered, and only for a Host header of exactly hostPort; set before
-    // the first connection is served.
-    void ServeOnly(const std::string& hostPort) { onlyHost_ = hostPort; }
-    // The reply that turns the request away before its body is read, if it is to be turned away.
-    std::optional<RawReply> Refusal(const RequestHead& head) const;
 
     // Raises the stop flag and ends the source's waits on the network.
     void Shutdown();
@@ -65,8 +57,7 @@ private:
     ServerOptions options_;
     Replies replies_;
     QuoteBook book_;
-    std::shared_ptr<QuoteSource> source_;
-    std::string onlyHost_;
+    std::unique_ptr<QuoteSource> source_;
     Stats stats_;
     StopFlag stop_;
     HttpFront http_;

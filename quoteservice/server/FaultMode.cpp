@@ -4,6 +4,8 @@
 
 #include <array>
 #include <charconv>
+#include <functional>
+#include <random>
 #include <utility>
 
 namespace {
@@ -61,4 +63,23 @@ FaultMode ParseFaultMode(std::string_view text) {
         }
     }
     throw ConversionError("unknown fault mode \"" + std::string(text) + "\"");
+}
+
+std::string PatternBytes(std::size_t count) {
+    static constexpr std::string_view Cycle =
+        "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    std::string bytes(count, ' ');
+    for (std::size_t i = 0; i < count; ++i) {
+        bytes[i] = Cycle[i % Cycle.size()];
+    }
+    return bytes;
+}
+
+std::string NoiseBytes(std::uint64_t seed, const std::string& symbol, std::size_t count) {
+    std::mt19937_64 random(seed ^ std::hash<std::string>{}(symbol));
+    std::string bytes(count, '\0');
+    for (auto& byte : bytes) {
+        byte = static_cast<char>(random() & 0xff);
+    }
+    return bytes;
 }

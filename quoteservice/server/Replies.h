@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quoteservice/FaultMode.h"
+#include "quoteservice/server/FaultMode.h"
 
 #include <map>
 #include <optional>

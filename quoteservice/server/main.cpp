@@ -2,11 +2,11 @@
 // tests and the benchmarks.
 
 #include "common/Errors.h"
-#include "quoteservice/Connection.h"
-#include "quoteservice/Connections.h"
-#include "quoteservice/Listener.h"
-#include "quoteservice/Options.h"
-#include "quoteservice/QuoteService.h"
+#include "quoteservice/server/Connection.h"
+#include "quoteservice/server/Connections.h"
+#include "quoteservice/server/Listener.h"
+#include "quoteservice/server/Options.h"
+#include "quoteservice/server/QuoteService.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "quoteservice/FaultMode.h"
 #include "quoteservice/QuoteSource.h"
+#include "quoteservice/server/FaultMode.h"
 
 #include <chrono>
 #include <cstdint>
@@ -21,8 +21,6 @@ struct ServerOptions {
     bool help = false;
     // Demo unless given; given explicitly whenever the server listens beyond loopback.
     SourceSettings source;
-    // The program's own service: statistics are not served.
-    bool statistics = true;
 };
 
 // Throws ConversionError naming the bad argument.
