@@ -20,8 +20,7 @@ std::tm UtcTime(std::time_t when) {
     return parts;
 }
 
-} // namespace
-
+// "12.34" from 1234 cents.
 std::string PriceText(std::int64_t cents) {
     char text[32];
     std::snprintf(text, sizeof text, "%lld.%02lld", static_cast<long long>(cents / 100),
@@ -29,10 +28,12 @@ std::string PriceText(std::int64_t cents) {
     return text;
 }
 
+// "+0.12", "-0.05", "+0.00": the sign is always written.
 std::string ChangeText(std::int64_t cents) {
     return (cents < 0 ? "-" : "+") + PriceText(cents < 0 ? -cents : cents);
 }
 
+// "6/5/2006" and "4:10pm" in UTC.
 std::string QuoteDateText(std::time_t when) {
     const auto parts = UtcTime(when);
     return std::to_string(parts.tm_mon + 1) + "/" + std::to_string(parts.tm_mday) + "/" +
@@ -46,6 +47,8 @@ std::string QuoteTimeText(std::time_t when) {
     std::snprintf(text, sizeof text, "%d:%02d%s", hour, parts.tm_min, parts.tm_hour < 12 ? "am" : "pm");
     return text;
 }
+
+} // namespace
 
 QuoteBook::Walk QuoteBook::Start(const std::string& symbol) const {
     Walk walk;

@@ -6,7 +6,6 @@
 #include <mutex>
 #include <random>
 #include <string>
-#include <string_view>
 
 // Made-up prices: every symbol follows its own random walk, seeded from the server's seed and the symbol, so
 // a run with the same seed and the same requests gives the same prices.
@@ -33,11 +32,3 @@ private:
     std::mutex mutex_;
     std::map<std::string, Walk> walks_;
 };
-
-// "12.34" from 1234 cents.
-std::string PriceText(std::int64_t cents);
-// "+0.12", "-0.05", "+0.00": the sign is always written.
-std::string ChangeText(std::int64_t cents);
-// "6/5/2006" and "4:10pm" in UTC.
-std::string QuoteDateText(std::time_t when);
-std::string QuoteTimeText(std::time_t when);

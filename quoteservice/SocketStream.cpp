@@ -25,8 +25,7 @@ std::pair<std::string, int> Address(int socket, AddressOf query) {
     return {text, ntohs(address.sin_port)};
 }
 
-} // namespace
-
+// Waits for input; false on timeout or error. Shutting the socket down wakes it.
 bool WaitReadable(int socket, std::chrono::milliseconds timeout) {
     pollfd watched{socket, POLLIN, 0};
     int ready = 0;
@@ -35,6 +34,8 @@ bool WaitReadable(int socket, std::chrono::milliseconds timeout) {
     } while (ready < 0 && errno == EINTR);
     return ready > 0;
 }
+
+} // namespace
 
 bool ReadMore(int socket, std::string& inbox, std::chrono::milliseconds timeout) {
     if (!WaitReadable(socket, timeout)) {

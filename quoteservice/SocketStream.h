@@ -5,9 +5,6 @@
 #include <chrono>
 #include <string>
 
-// Waits for input; false on timeout or error. Shutting the socket down wakes it.
-bool WaitReadable(int socket, std::chrono::milliseconds timeout);
-
 // Appends what arrives on the socket to inbox; false when the peer closed, failed or stayed silent.
 bool ReadMore(int socket, std::string& inbox, std::chrono::milliseconds timeout);
 

@@ -6,6 +6,10 @@
 #include <fstream>
 #include <iterator>
 
+namespace {
+
+// Turns a fixed reply VALUE into the body it stands for: \t \r \n \\ are unescaped and CR LF is appended,
+// unless the value ends in \c, which (as in echo) ends the output there. Throws ConversionError.
 std::string ReplyBodyFromValue(std::string_view value) {
     std::string body;
     for (std::size_t i = 0; i < value.size(); ++i) {
@@ -40,6 +44,8 @@ std::string ReplyBodyFromValue(std::string_view value) {
     }
     return body + "\r\n";
 }
+
+} // namespace
 
 Replies Replies::Parse(std::string_view text) {
     Replies replies;

@@ -26,7 +26,3 @@ public:
 private:
     std::map<std::string, ReplyOverride, std::less<>> overrides_;
 };
-
-// Turns a fixed reply VALUE into the body it stands for: \t \r \n \\ are unescaped and CR LF is appended,
-// unless the value ends in \c, which (as in echo) ends the output there. Throws ConversionError.
-std::string ReplyBodyFromValue(std::string_view value);

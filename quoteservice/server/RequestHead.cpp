@@ -17,13 +17,13 @@ std::string_view Trimmed(std::string_view text) {
     return text;
 }
 
-} // namespace
-
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return std::ranges::equal(a, b, [](char x, char y) {
         return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
     });
 }
+
+} // namespace
 
 std::optional<RequestHead> ParseRequestHead(std::string_view head) {
     const auto lineEnd = head.find("\r\n");

@@ -25,5 +25,3 @@ struct RequestHead {
 // Reads the request line and header lines of a head (without its blank line). The target is everything
 // between the first and the last blank of the request line, so an unescaped blank in a symbol survives.
 std::optional<RequestHead> ParseRequestHead(std::string_view head);
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
