@@ -1,6 +1,8 @@
 #include "schedule/IntervalKeyFilter.h"
 #include "schedule/UpdateScheduler.h"
+#include "tests/support/TestRegistry.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -243,5 +245,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUpdateScheduler)
+PELLORY_TEST_MAIN(test_updatescheduler, TestUpdateScheduler, QApplication)
 #include "test_updatescheduler.moc"
