@@ -5,8 +5,10 @@
 #include "quotes/PictureBox.h"
 #include "quotes/StaleQuote.h"
 #include "tests/app/WindowFixture.h"
+#include "tests/support/TestRegistry.h"
 #include "watchlist/GridControl.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QJsonDocument>
@@ -546,5 +548,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAlerts)
+PELLORY_TEST_MAIN(test_alerts, TestAlerts, QApplication)
 #include "test_alerts.moc"

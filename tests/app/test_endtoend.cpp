@@ -1,7 +1,9 @@
 #include "tests/app/ProgramCopy.h"
 #include "tests/support/ChartFixture.h"
 #include "tests/support/QuoteServer.h"
+#include "tests/support/TestRegistry.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QProcess>
@@ -415,5 +417,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEndToEnd)
+PELLORY_TEST_MAIN(test_endtoend, TestEndToEnd, QCoreApplication)
 #include "test_endtoend.moc"

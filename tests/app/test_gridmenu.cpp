@@ -4,6 +4,7 @@
 #include "quotes/PictureBox.h"
 #include "tests/app/WindowFixture.h"
 #include "tests/support/QuoteServer.h"
+#include "tests/support/TestRegistry.h"
 #include "watchlist/GridControl.h"
 
 #include <QAccessible>
@@ -336,5 +337,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGridMenu)
+PELLORY_TEST_MAIN(test_gridmenu, TestGridMenu, QApplication)
 #include "test_gridmenu.moc"

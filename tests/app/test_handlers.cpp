@@ -1,11 +1,13 @@
 #include "common/ProgramFacts.h"
 #include "tests/app/WindowFixture.h"
 #include "tests/support/QuoteServer.h"
+#include "tests/support/TestRegistry.h"
 #include "watchlist/GridControl.h"
 #include "watchlist/IntervalSetting.h"
 #include "watchlist/WatchListGrid.h"
 #include "watchlist/WatchListStore.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
@@ -350,5 +352,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHandlers)
+PELLORY_TEST_MAIN(test_handlers, TestHandlers, QApplication)
 #include "test_handlers.moc"

@@ -3,6 +3,7 @@
 #include "app/TabControl.h"
 #include "common/ProgramFacts.h"
 #include "tests/app/WindowFixture.h"
+#include "tests/support/TestRegistry.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -162,5 +163,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLinks)
+PELLORY_TEST_MAIN(test_links, TestLinks, QApplication)
 #include "test_links.moc"

@@ -1,5 +1,7 @@
 #include "tests/app/ProgramCopy.h"
+#include "tests/support/TestRegistry.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QSettings>
 #include <QTest>
@@ -26,5 +28,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMain)
+PELLORY_TEST_MAIN(test_main, TestMain, QCoreApplication)
 #include "test_main.moc"

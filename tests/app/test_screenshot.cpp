@@ -1,6 +1,8 @@
 #include "tests/app/ProgramCopy.h"
+#include "tests/support/TestRegistry.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QImage>
 #include <QProcess>
 #include <QSet>
@@ -68,5 +70,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestScreenshot)
+PELLORY_TEST_MAIN(test_screenshot, TestScreenshot, QCoreApplication)
 #include "test_screenshot.moc"

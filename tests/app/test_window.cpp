@@ -6,6 +6,7 @@
 #include "common/Twips.h"
 #include "quotes/PictureBox.h"
 #include "tests/app/WindowFixture.h"
+#include "tests/support/TestRegistry.h"
 #include "watchlist/GridControl.h"
 #include "watchlist/IntervalSetting.h"
 
@@ -409,5 +410,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWindow)
+PELLORY_TEST_MAIN(test_window, TestWindow, QApplication)
 #include "test_window.moc"

@@ -1,4 +1,5 @@
 #include "common/Colours.h"
+#include "tests/support/TestRegistry.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -21,5 +22,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestColours)
+PELLORY_TEST_MAIN(test_colours, TestColours, QGuiApplication)
 #include "test_colours.moc"

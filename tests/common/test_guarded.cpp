@@ -1,6 +1,8 @@
 #include "common/Guarded.h"
 #include "common/Logging.h"
+#include "tests/support/TestRegistry.h"
 
+#include <QCoreApplication>
 #include <QTest>
 #include <stdexcept>
 
@@ -87,5 +89,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestGuarded)
+PELLORY_TEST_MAIN(test_guarded, TestGuarded, QCoreApplication)
 #include "test_guarded.moc"

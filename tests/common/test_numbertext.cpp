@@ -1,4 +1,5 @@
 #include "common/NumberText.h"
+#include "tests/support/TestRegistry.h"
 
 #include <QLocale>
 #include <QTest>
@@ -91,5 +92,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestNumberText)
+PELLORY_TEST_APPLESS_MAIN(test_numbertext, TestNumberText)
 #include "test_numbertext.moc"

@@ -1,5 +1,6 @@
 #include "common/Errors.h"
 #include "common/Rounding.h"
+#include "tests/support/TestRegistry.h"
 
 #include <QTest>
 #include <cmath>
@@ -54,5 +55,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestRounding)
+PELLORY_TEST_APPLESS_MAIN(test_rounding, TestRounding)
 #include "test_rounding.moc"

@@ -1,5 +1,7 @@
 #include "common/Twips.h"
+#include "tests/support/TestRegistry.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 class TestTwips : public QObject {
@@ -24,5 +26,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTwips)
+PELLORY_TEST_MAIN(test_twips, TestTwips, QCoreApplication)
 #include "test_twips.moc"

@@ -1,6 +1,8 @@
 #include "common/Errors.h"
 #include "core/Exchanges.h"
+#include "tests/support/TestRegistry.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -55,5 +57,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestExchanges)
+PELLORY_TEST_MAIN(test_exchanges, TestExchanges, QCoreApplication)
 #include "test_exchanges.moc"

@@ -2,8 +2,10 @@
 #include "core/ListFile.h"
 #include "tests/core/BadListFiles.h"
 #include "tests/core/RoundTripValues.h"
+#include "tests/support/TestRegistry.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -188,5 +190,5 @@ private:
     QTemporaryDir dir_;
 };
 
-QTEST_GUILESS_MAIN(TestListFile)
+PELLORY_TEST_MAIN(test_listfile, TestListFile, QCoreApplication)
 #include "test_listfile.moc"

@@ -5,8 +5,10 @@
 #include "core/ListExport.h"
 #include "core/ListSort.h"
 #include "core/WatchList.h"
+#include "tests/support/TestRegistry.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -402,5 +404,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestListTransfer)
+PELLORY_TEST_MAIN(test_listtransfer, TestListTransfer, QCoreApplication)
 #include "test_listtransfer.moc"

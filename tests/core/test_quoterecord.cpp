@@ -1,5 +1,7 @@
 #include "core/QuoteRecord.h"
+#include "tests/support/TestRegistry.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 class TestQuoteRecord : public QObject {
@@ -106,5 +108,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestQuoteRecord)
+PELLORY_TEST_MAIN(test_quoterecord, TestQuoteRecord, QCoreApplication)
 #include "test_quoterecord.moc"

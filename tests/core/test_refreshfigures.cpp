@@ -1,6 +1,8 @@
 #include "common/Errors.h"
 #include "core/RefreshFigures.h"
+#include "tests/support/TestRegistry.h"
 
+#include <QCoreApplication>
 #include <QTest>
 #include <cfloat>
 
@@ -67,5 +69,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRefreshFigures)
+PELLORY_TEST_MAIN(test_refreshfigures, TestRefreshFigures, QCoreApplication)
 #include "test_refreshfigures.moc"

@@ -2,7 +2,9 @@
 #include "core/Columns.h"
 #include "core/WatchList.h"
 #include "tests/core/BadListFiles.h"
+#include "tests/support/TestRegistry.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -126,5 +128,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWatchList)
+PELLORY_TEST_MAIN(test_watchlist, TestWatchList, QCoreApplication)
 #include "test_watchlist.moc"

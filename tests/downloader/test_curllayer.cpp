@@ -4,7 +4,9 @@
 #include "tests/downloader/CaptureServer.h"
 #include "tests/downloader/EventLog.h"
 #include "tests/support/QuoteServer.h"
+#include "tests/support/TestRegistry.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstring>
@@ -405,5 +407,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCurlLayer)
+PELLORY_TEST_MAIN(test_curllayer, TestCurlLayer, QCoreApplication)
 #include "test_curllayer.moc"

@@ -2,7 +2,9 @@
 #include "downloader/clsDownloader.h"
 #include "tests/downloader/EventLog.h"
 #include "tests/downloader/RecordingLayer.h"
+#include "tests/support/TestRegistry.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
@@ -666,5 +668,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDownloaderCalls)
+PELLORY_TEST_MAIN(test_downloadercalls, TestDownloaderCalls, QCoreApplication)
 #include "test_downloadercalls.moc"

@@ -1,6 +1,7 @@
 #include "common/Errors.h"
 #include "downloader/DownloaderText.h"
 #include "downloader/Pump.h"
+#include "tests/support/TestRegistry.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -118,5 +119,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDownloaderText)
+PELLORY_TEST_MAIN(test_downloadertext, TestDownloaderText, QCoreApplication)
 #include "test_downloadertext.moc"

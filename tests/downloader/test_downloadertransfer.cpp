@@ -6,7 +6,9 @@
 #include "tests/downloader/EventLog.h"
 #include "tests/downloader/TracingLayer.h"
 #include "tests/support/QuoteServer.h"
+#include "tests/support/TestRegistry.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -421,5 +423,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDownloaderTransfer)
+PELLORY_TEST_MAIN(test_downloadertransfer, TestDownloaderTransfer, QCoreApplication)
 #include "test_downloadertransfer.moc"

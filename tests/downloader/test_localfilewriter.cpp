@@ -1,6 +1,8 @@
 #include "common/Errors.h"
 #include "downloader/LocalFileWriter.h"
+#include "tests/support/TestRegistry.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -41,5 +43,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLocalFileWriter)
+PELLORY_TEST_MAIN(test_localfilewriter, TestLocalFileWriter, QCoreApplication)
 #include "test_localfilewriter.moc"

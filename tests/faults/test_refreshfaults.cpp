@@ -5,8 +5,10 @@
 #include "quotes/PictureBox.h"
 #include "tests/app/WindowControl.h"
 #include "tests/support/QuoteServer.h"
+#include "tests/support/TestRegistry.h"
 #include "watchlist/GridControl.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -192,5 +194,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRefreshFaults)
+PELLORY_TEST_MAIN(test_refreshfaults, TestRefreshFaults, QApplication)
 #include "test_refreshfaults.moc"

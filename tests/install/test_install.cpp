@@ -1,7 +1,9 @@
 #include "common/ProgramFacts.h"
 #include "tests/install/Command.h"
+#include "tests/support/TestRegistry.h"
 #include "watchlist/WatchListStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -270,5 +272,5 @@ private:
     QString prefix;
 };
 
-QTEST_GUILESS_MAIN(TestInstall)
+PELLORY_TEST_MAIN(test_install, TestInstall, QCoreApplication)
 #include "test_install.moc"

@@ -1,6 +1,8 @@
 #include "common/ProgramFacts.h"
 #include "tests/install/Command.h"
+#include "tests/support/TestRegistry.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -96,5 +98,5 @@ private:
     QStringList files;
 };
 
-QTEST_GUILESS_MAIN(TestPackage)
+PELLORY_TEST_MAIN(test_package, TestPackage, QCoreApplication)
 #include "test_package.moc"

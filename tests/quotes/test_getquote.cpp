@@ -2,7 +2,9 @@
 #include "quotes/QuoteCheck.h"
 #include "quotes/QuoteRequest.h"
 #include "tests/support/QuoteServer.h"
+#include "tests/support/TestRegistry.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -283,5 +285,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestGetQuote)
+PELLORY_TEST_MAIN(test_getquote, TestGetQuote, QCoreApplication)
 #include "test_getquote.moc"

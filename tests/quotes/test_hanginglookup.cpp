@@ -5,6 +5,7 @@
 #include "quotes/QuoteRequest.h"
 #include "quoteservice/LiveSource.h"
 #include "tests/support/PrivateNetwork.h"
+#include "tests/support/TestRegistry.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -95,8 +96,8 @@ private slots:
             QSKIP(qPrintable("no private network: " + unavailable));
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
-        const QStringList command =
-            PrivateNetworkCommand(folder.path(), QCoreApplication::applicationFilePath(), {});
+        const QStringList command = PrivateNetworkCommand(
+            folder.path(), QCoreApplication::applicationFilePath(), {QStringLiteral("test_hanginglookup")});
         QProcess inside;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(Inside, "1");
@@ -109,7 +110,10 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
+namespace {
+
+// In the private network the same test runs again, as the other class.
+int RunHangingLookup(int argc, char** argv) {
     QApplication app(argc, argv);
     if (qEnvironmentVariableIsSet(Inside)) {
         TestInsidePrivateNetwork inside;
@@ -118,5 +122,9 @@ int main(int argc, char** argv) {
     TestHangingLookup test;
     return QTest::qExec(&test, argc, argv);
 }
+
+} // namespace
+
+PELLORY_TEST_RUN(test_hanginglookup, RunHangingLookup)
 
 #include "test_hanginglookup.moc"

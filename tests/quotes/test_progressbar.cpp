@@ -1,7 +1,9 @@
 #include "common/Colours.h"
 #include "common/Errors.h"
 #include "quotes/ProgressBar.h"
+#include "tests/support/TestRegistry.h"
 
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -212,5 +214,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestProgressBar)
+PELLORY_TEST_MAIN(test_progressbar, TestProgressBar, QApplication)
 #include "test_progressbar.moc"

@@ -9,6 +9,7 @@
 #include "quoteservice/EmbeddedQuoteService.h"
 #include "tests/support/ChartFixture.h"
 #include "tests/support/QuoteServer.h"
+#include "tests/support/TestRegistry.h"
 #include "watchlist/GridControl.h"
 
 #include <QApplication>
@@ -493,5 +494,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRefresh)
+PELLORY_TEST_MAIN(test_refresh, TestRefresh, QApplication)
 #include "test_refresh.moc"

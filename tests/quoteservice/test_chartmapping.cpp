@@ -1,5 +1,7 @@
 #include "quoteservice/ChartMapping.h"
+#include "tests/support/TestRegistry.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -244,5 +246,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestChartMapping)
+PELLORY_TEST_MAIN(test_chartmapping, TestChartMapping, QCoreApplication)
 #include "test_chartmapping.moc"

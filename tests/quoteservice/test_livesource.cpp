@@ -2,7 +2,9 @@
 #include "quoteservice/LiveSource.h"
 #include "tests/quoteservice/RawHttpClient.h"
 #include "tests/support/ChartFixture.h"
+#include "tests/support/TestRegistry.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -430,5 +432,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLiveSource)
+PELLORY_TEST_MAIN(test_livesource, TestLiveSource, QCoreApplication)
 #include "test_livesource.moc"

@@ -1,6 +1,8 @@
 #include "tests/quoteservice/RawHttpClient.h"
 #include "tests/support/QuoteServer.h"
+#include "tests/support/TestRegistry.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -203,5 +205,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestQuoteFaults)
+PELLORY_TEST_MAIN(test_quotefaults, TestQuoteFaults, QCoreApplication)
 #include "test_quotefaults.moc"

@@ -1,6 +1,8 @@
 #include "tests/quoteservice/RawHttpClient.h"
 #include "tests/support/QuoteServer.h"
+#include "tests/support/TestRegistry.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -198,5 +200,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestQuoteServer)
+PELLORY_TEST_MAIN(test_quoteserver, TestQuoteServer, QCoreApplication)
 #include "test_quoteserver.moc"

@@ -2,7 +2,9 @@
 #include "tests/quoteservice/RawHttpClient.h"
 #include "tests/support/ChartFixture.h"
 #include "tests/support/QuoteServer.h"
+#include "tests/support/TestRegistry.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -205,5 +207,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestQuoteServerProcess)
+PELLORY_TEST_MAIN(test_quoteserverprocess, TestQuoteServerProcess, QCoreApplication)
 #include "test_quoteserverprocess.moc"

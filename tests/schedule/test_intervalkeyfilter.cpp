@@ -1,5 +1,6 @@
 #include "schedule/FilterNumericKey.h"
 #include "schedule/IntervalKeyFilter.h"
+#include "tests/support/TestRegistry.h"
 
 #include <QAction>
 #include <QApplication>
@@ -250,5 +251,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestIntervalKeyFilter)
+PELLORY_TEST_MAIN(test_intervalkeyfilter, TestIntervalKeyFilter, QApplication)
 #include "test_intervalkeyfilter.moc"

@@ -1,7 +1,9 @@
 #include "schedule/IntervalKeyFilter.h"
 #include "schedule/UpdateScheduler.h"
 #include "tests/schedule/SchedulerProbe.h"
+#include "tests/support/TestRegistry.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -244,5 +246,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUpdateScheduler)
+PELLORY_TEST_MAIN(test_updatescheduler, TestUpdateScheduler, QApplication)
 #include "test_updatescheduler.moc"

@@ -1,6 +1,8 @@
 #include "common/Errors.h"
+#include "tests/support/TestRegistry.h"
 #include "watchlist/ExchangeCatalogue.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QRegularExpression>
 #include <QTest>
@@ -26,5 +28,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestExchangeCatalogue)
+PELLORY_TEST_MAIN(test_exchangecatalogue, TestExchangeCatalogue, QApplication)
 #include "test_exchangecatalogue.moc"

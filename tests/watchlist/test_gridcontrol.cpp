@@ -1,8 +1,10 @@
 #include "common/Colours.h"
 #include "common/Errors.h"
 #include "core/GridAlignment.h"
+#include "tests/support/TestRegistry.h"
 #include "watchlist/GridControl.h"
 
+#include <QApplication>
 #include <QBrush>
 #include <QHeaderView>
 #include <QImage>
@@ -477,5 +479,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGridControl)
+PELLORY_TEST_MAIN(test_gridcontrol, TestGridControl, QApplication)
 #include "test_gridcontrol.moc"

@@ -1,8 +1,10 @@
 #include "common/Errors.h"
 #include "tests/core/BadListFiles.h"
 #include "tests/core/RoundTripValues.h"
+#include "tests/support/TestRegistry.h"
 #include "watchlist/GridControl.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -171,5 +173,5 @@ private:
     QTemporaryDir dir_;
 };
 
-QTEST_MAIN(TestGridFile)
+PELLORY_TEST_MAIN(test_gridfile, TestGridFile, QApplication)
 #include "test_gridfile.moc"

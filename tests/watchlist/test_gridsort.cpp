@@ -1,8 +1,10 @@
 #include "core/Columns.h"
+#include "tests/support/TestRegistry.h"
 #include "watchlist/GridControl.h"
 #include "watchlist/WatchListGrid.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -224,5 +226,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGridSort)
+PELLORY_TEST_MAIN(test_gridsort, TestGridSort, QApplication)
 #include "test_gridsort.moc"

@@ -1,8 +1,10 @@
 #include "core/GridAlignment.h"
+#include "tests/support/TestRegistry.h"
 #include "watchlist/ExchangeCatalogue.h"
 #include "watchlist/GridControl.h"
 #include "watchlist/WatchListGrid.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -284,5 +286,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWatchListGrid)
+PELLORY_TEST_MAIN(test_watchlistgrid, TestWatchListGrid, QApplication)
 #include "test_watchlistgrid.moc"

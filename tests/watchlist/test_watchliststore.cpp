@@ -1,5 +1,6 @@
 #include "common/Errors.h"
 #include "core/GridAlignment.h"
+#include "tests/support/TestRegistry.h"
 #include "watchlist/GridControl.h"
 #include "watchlist/IntervalSetting.h"
 #include "watchlist/WatchListGrid.h"
@@ -286,8 +287,10 @@ private:
     QPixmap deletePicture_{19, 19};
 };
 
+namespace {
+
 // The settings store and the data folder point into a temporary home before anything reads them.
-int main(int argc, char** argv) {
+int RunWatchListStore(int argc, char** argv) {
     QTemporaryDir home;
     if (!home.isValid())
         return 1;
@@ -297,5 +300,9 @@ int main(int argc, char** argv) {
     TestWatchListStore test(home.path());
     return QTest::qExec(&test, argc, argv);
 }
+
+} // namespace
+
+PELLORY_TEST_RUN(test_watchliststore, RunWatchListStore)
 
 #include "test_watchliststore.moc"
