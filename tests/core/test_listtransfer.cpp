@@ -5,6 +5,7 @@
 #include "core/ListExport.h"
 #include "core/ListSort.h"
 #include "core/WatchList.h"
+#include "tests/core/ListCodes.h"
 #include "tests/support/TestRegistry.h"
 
 #include <QBuffer>
@@ -32,7 +33,7 @@ struct Row {
     QVariant last, change, move, volume;
 };
 
-WatchList listOf(const QList<Row>& rows) {
+WatchList listOfRows(const QList<Row>& rows) {
     WatchList list(ColumnCount);
     for (const Row& row : rows) {
         ListRow values(ColumnCount);
@@ -50,7 +51,7 @@ WatchList listOf(const QList<Row>& rows) {
 // Equal codes (a, A), equal figures (10 twice, 1000 twice), an entry with nothing but its code, and a move
 // whose text order differs from its numeric order (12.5 % before 5.263 % as text).
 WatchList sortFixture() {
-    WatchList list = listOf({
+    WatchList list = listOfRows({
         {"B.AX", 10.0, 0.5, "5.263 %", 1000.0},
         {"a", 2.5, -0.5, "-16.667 %", QVariant()},
         {"C", QVariant(), QVariant(), QVariant(), QVariant()},
@@ -62,13 +63,6 @@ WatchList sortFixture() {
     stale.staleReason = "refused";
     list.SetQuote(2, stale);
     return list;
-}
-
-QStringList codesOf(const WatchList& list) {
-    QStringList codes;
-    for (int entry = 0; entry < list.Count(); ++entry)
-        codes << list.Code(entry);
-    return codes;
 }
 
 QList<QStringList> readAll(const QByteArray& bytes, qsizetype fieldLimit = 100) {
@@ -139,7 +133,7 @@ private slots:
     // file is no number ("nan") and upsets nothing.
     void oddFiguresSortBetweenNumbersAndEmpty() {
         const double nan = std::numeric_limits<double>::quiet_NaN();
-        WatchList list = listOf({{"E", QVariant()}, {"N", nan}, {"T", "n/a"}, {"2", 2.0}, {"1", 1.0}});
+        WatchList list = listOfRows({{"E", QVariant()}, {"N", nan}, {"T", "n/a"}, {"2", 2.0}, {"1", 1.0}});
         for (const bool down : {false, true}) {
             const std::vector<int> order = SortedOrder(list, LastColumn, down);
             QCOMPARE(Order(order.begin(), order.end()),
@@ -180,7 +174,7 @@ private slots:
     }
     void anOrderMustNameEveryEntryOnce() {
         QFETCH(Order, order);
-        WatchList list = listOf({{"A"}, {"B"}, {"C"}});
+        WatchList list = listOfRows({{"A"}, {"B"}, {"C"}});
         QVERIFY_THROWS_EXCEPTION(InvalidIndexError, list.Reorder({order.begin(), order.end()}));
         QCOMPARE(codesOf(list), QStringList({"A", "B", "C"}));
     }
@@ -253,7 +247,7 @@ private slots:
     // apostrophe; the time of last trade as the quote gave it; formula-looking texts made safe.
     void exportWritesEveryColumnPlainly() {
         QLocale::setDefault(QLocale("de_DE"));
-        WatchList list = listOf({
+        WatchList list = listOfRows({
             {"ABC.AX", 1234.5, -0.5, "-4,762 %", 1234567.0},
             {"=CMD", QVariant(), QVariant(), QVariant(), QVariant()},
         });
@@ -272,7 +266,7 @@ private slots:
     }
 
     void exportIsUtf8() {
-        WatchList list = listOf({{QString::fromUtf8("\xc3\x89TAIN.PA")}});
+        WatchList list = listOfRows({{QString::fromUtf8("\xc3\x89TAIN.PA")}});
         QVERIFY(ListCsv(list).contains("\r\n\xc3\x89TAIN.PA,"));
     }
 
@@ -285,7 +279,7 @@ private slots:
         earlier.write("earlier");
         earlier.close();
         QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
-        const WatchList list = listOf({{"ABC"}});
+        const WatchList list = listOfRows({{"ABC"}});
         bool refused = false;
         try {
             ExportListFile(path, list);
@@ -371,7 +365,7 @@ private slots:
         QFETCH(int, skipped);
         QFETCH(int, firstSkippedLine);
         QFETCH(QString, firstSkippedText);
-        const CodeImport import = importInto(listOf({{"ABC"}}), file);
+        const CodeImport import = importInto(listOfRows({{"ABC"}}), file);
         QCOMPARE(import.codes, codes);
         QCOMPARE(import.alreadyListed, alreadyListed);
         QCOMPARE(import.skipped, skipped);
@@ -386,7 +380,7 @@ private slots:
     }
 
     void codesPastTheRoomAreSkipped() {
-        const CodeImport import = importInto(listOf({{"A"}}), "a\nb\nc\nd\n", 2);
+        const CodeImport import = importInto(listOfRows({{"A"}}), "a\nb\nc\nd\n", 2);
         QCOMPARE(import.codes, QStringList({"B", "C"}));
         QCOMPARE(import.alreadyListed, 1);
         QCOMPARE(import.skipped, 1);
@@ -397,7 +391,7 @@ private slots:
     // What an export writes, an import reads back: the same codes in the same order.
     void exportAndImportRoundTrip() {
         const WatchList list =
-            listOf({{"ABC.AX", 10.0, 0.5, "5.263 %", 100.0}, {"XYZ.As"}, {"=ODD"}, {"BRK-B", -1.0}});
+            listOfRows({{"ABC.AX", 10.0, 0.5, "5.263 %", 100.0}, {"XYZ.As"}, {"=ODD"}, {"BRK-B", -1.0}});
         const CodeImport import = importInto(WatchList(ColumnCount), ListCsv(list));
         QCOMPARE(import.codes, codesOf(list));
         QCOMPARE(import.skipped, 0);

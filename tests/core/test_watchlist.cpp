@@ -2,6 +2,7 @@
 #include "core/Columns.h"
 #include "core/WatchList.h"
 #include "tests/core/BadListFiles.h"
+#include "tests/core/ListCodes.h"
 #include "tests/support/TestRegistry.h"
 
 #include <QCoreApplication>
@@ -28,13 +29,6 @@ WatchList listOf(const QStringList& codes) {
         list.Append(std::move(values));
     }
     return list;
-}
-
-QStringList codesOf(const WatchList& list) {
-    QStringList codes;
-    for (int entry = 0; entry < list.Count(); ++entry)
-        codes << list.Code(entry);
-    return codes;
 }
 
 // The list goes through a real file, as the program saves and loads it.

@@ -3,6 +3,7 @@
 #include "downloader/clsDownloader.h"
 #include "tests/downloader/CaptureServer.h"
 #include "tests/downloader/EventLog.h"
+#include "tests/downloader/TestSettings.h"
 #include "tests/support/QuoteServer.h"
 #include "tests/support/TestRegistry.h"
 
@@ -36,14 +37,6 @@ QByteArray readAll(InternetLayer& layer, InternetHandle file, bool* ok = nullptr
         *ok = true;
     return body;
 }
-
-// Restores the default pump and the default timeouts when a test ends, however it ends.
-struct TestSettings {
-    ~TestSettings() {
-        SetPumpHook({});
-        DefaultCurlLayer().setTimeouts(15s, 30s);
-    }
-};
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "downloader/clsDownloader.h"
 #include "tests/downloader/CaptureServer.h"
 #include "tests/downloader/EventLog.h"
+#include "tests/downloader/TestSettings.h"
 #include "tests/downloader/TracingLayer.h"
 #include "tests/support/QuoteServer.h"
 #include "tests/support/TestRegistry.h"
@@ -28,13 +29,6 @@ void write(const QString& path, const QByteArray& bytes) {
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
 }
-
-struct TestSettings {
-    ~TestSettings() {
-        SetPumpHook({});
-        DefaultCurlLayer().setTimeouts(15s, 30s);
-    }
-};
 
 enum class Action { Cancel, Disconnect };
 

@@ -41,6 +41,9 @@ private:
     QByteArray buffer_;
 };
 
+// Long enough for a healthy server to answer on a busy machine; the replies under test never take long.
+constexpr int ReplyTimeoutMs = 30'000;
+
 QByteArray QuoteRequest(const QByteArray& method, const QByteArray& symbol,
                         const QByteArray& version = "HTTP/1.1", const QByteArray& extraHeaders = {},
                         const QByteArray& host = "127.0.0.1");

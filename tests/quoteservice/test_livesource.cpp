@@ -18,9 +18,6 @@ Q_DECLARE_METATYPE(ChartFixture::Reply)
 
 namespace {
 
-// Long enough for a healthy service on a busy machine; the exchanges under test never take long.
-constexpr int ReplyTimeoutMs = 30'000;
-
 WireReply Ask(quint16 port, const QByteArray& method, const QByteArray& symbol) {
     RawHttpClient client(port);
     client.send(QuoteRequest(method, symbol, "HTTP/1.1", {}, OwnHost(port)));

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int ReplyTimeoutMs = 30'000;
 // How long a hanging server is watched for an answer it must not give.
 constexpr int SilenceMs = 300;
 

@@ -14,9 +14,6 @@ const QRegularExpression QuoteLine(
     QString("^\"([^\"]*)\",(\\d+\\.\\d\\d),\"(\\d{1,2})/(\\d{1,2})/(\\d{4})\",\"(\\d{1,2}):(\\d\\d)(am|pm)\","
             "([+-]\\d+\\.\\d\\d),(\\d+\\.\\d\\d),(\\d+\\.\\d\\d),(\\d+\\.\\d\\d),(\\d+)\r\n$"));
 
-// Long enough for a healthy server to answer on a busy machine; the replies under test never take long.
-constexpr int ReplyTimeoutMs = 30'000;
-
 WireReply FetchQuote(RawHttpClient& client, const QByteArray& method, const QByteArray& symbol) {
     client.send(QuoteRequest(method, symbol));
     return client.readReply(method == "HEAD", ReplyTimeoutMs);

@@ -2,6 +2,7 @@
 #include "common/Errors.h"
 #include "core/GridAlignment.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/watchlist/GridSupport.h"
 #include "watchlist/GridControl.h"
 
 #include <QApplication>
@@ -17,9 +18,6 @@
 #include <functional>
 #include <utility>
 
-using GridOperation = std::function<void(GridControl&)>;
-Q_DECLARE_METATYPE(GridOperation)
-
 namespace {
 
 // Three columns: a plain one, a priced one and one without a format; two data rows.
@@ -30,12 +28,6 @@ void layOut(GridControl& grid) {
     grid.SetColumnLayout(2, "Note", 900, 4, "");
     grid.AddItem("first\t1\tone");
     grid.AddItem("second\t2\ttwo");
-}
-
-QPixmap square(const QColor& colour, int side = 8) {
-    QPixmap picture(side, side);
-    picture.fill(colour);
-    return picture;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "tests/core/BadListFiles.h"
 #include "tests/core/RoundTripValues.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/watchlist/GridSupport.h"
 #include "watchlist/GridControl.h"
 
 #include <QApplication>
@@ -12,21 +13,10 @@
 
 namespace {
 
-void layOut(GridControl& grid, int columns = 3) {
+void layOutColumns(GridControl& grid, int columns = 3) {
     grid.SetColumnCount(columns);
     for (int column = 0; column < columns; ++column)
         grid.SetColumnLayout(column, QStringLiteral("H%1").arg(column), 900, 9, "#,##0.0#");
-}
-
-QByteArray readAll(const QString& fileName) {
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString& fileName, const QByteArray& bytes) {
-    QFile file(fileName);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 QStringList texts(const GridControl& grid) {
@@ -47,7 +37,7 @@ private slots:
     void valuesComeBackExactly() {
         const ListRow values = RoundTripValues();
         GridControl saved;
-        layOut(saved, int(values.size()));
+        layOutColumns(saved, int(values.size()));
         saved.SetRows(3);
         for (int column = 0; column < int(values.size()); ++column)
             saved.SetCell(GridControl::CellValue, 2, column, values[column]);
@@ -56,7 +46,7 @@ private slots:
         saved.SaveGrid(fileName);
 
         GridControl loaded;
-        layOut(loaded, int(values.size()));
+        layOutColumns(loaded, int(values.size()));
         loaded.SetCell(GridControl::CellValue, 0, 0, "kept header");
         loaded.LoadGrid(fileName);
         QCOMPARE(loaded.Rows(), 3);
@@ -73,11 +63,11 @@ private slots:
 
     void anEmptyListLoadsAsTheHeaderRowAlone() {
         GridControl saved;
-        layOut(saved);
+        layOutColumns(saved);
         const QString fileName = dir_.filePath("empty.grid");
         saved.SaveGrid(fileName);
         GridControl loaded;
-        layOut(loaded);
+        layOutColumns(loaded);
         loaded.AddItem("old");
         loaded.LoadGrid(fileName);
         QCOMPARE(loaded.Rows(), 1);
@@ -85,25 +75,25 @@ private slots:
 
     void aFileWithFewerColumnsFillsTheRestEmpty() {
         GridControl saved;
-        layOut(saved, 2);
+        layOutColumns(saved, 2);
         saved.AddItem("a\tb");
         const QString fileName = dir_.filePath("narrow.grid");
         saved.SaveGrid(fileName);
         GridControl loaded;
-        layOut(loaded, 3);
+        layOutColumns(loaded, 3);
         loaded.LoadGrid(fileName);
         QCOMPARE(texts(loaded).mid(3), QStringList({"a", "b", ""}));
     }
 
     void theLargestListLoads() {
         GridControl saved;
-        layOut(saved);
+        layOutColumns(saved);
         saved.SetRows(GridControl::MaxRows);
         saved.SetCell(GridControl::CellValue, GridControl::MaxRows - 1, 1, "last");
         const QString fileName = dir_.filePath("largest.grid");
         saved.SaveGrid(fileName);
         GridControl loaded;
-        layOut(loaded);
+        layOutColumns(loaded);
         loaded.LoadGrid(fileName);
         QCOMPARE(loaded.Rows(), GridControl::MaxRows);
         QCOMPARE(loaded.TextMatrix(GridControl::MaxRows - 1, 1), "last");
@@ -111,7 +101,7 @@ private slots:
 
     void aBadFileThrowsAndLeavesTheGridAsItWas_data() {
         GridControl source;
-        layOut(source);
+        layOutColumns(source);
         source.AddItem("ABC.AX\tfirst");
         source.AddItem("\tsecond");
         source.SetCell(GridControl::CellValue, 2, 2, 12.5);
@@ -125,7 +115,7 @@ private slots:
         const QString fileName = dir_.filePath("bad.grid");
         writeAll(fileName, bytes);
         GridControl grid;
-        layOut(grid);
+        layOutColumns(grid);
         grid.AddItem("keep\tthis");
         grid.SetCell(GridControl::CellValue, 1, 2, 3.25);
         const QStringList before = texts(grid);
@@ -142,7 +132,7 @@ private slots:
     void aMissingFileOrADirectoryCannotBeLoaded() {
         QFETCH(QString, name);
         GridControl grid;
-        layOut(grid);
+        layOutColumns(grid);
         grid.AddItem("keep");
         QVERIFY_THROWS_EXCEPTION(FileError, grid.LoadGrid(dir_.filePath(name)));
         QCOMPARE(grid.TextMatrix(1, 0), "keep");
@@ -150,7 +140,7 @@ private slots:
 
     void aFailedSaveThrowsAndLeavesNoFile() {
         GridControl grid;
-        layOut(grid);
+        layOutColumns(grid);
         const QString fileName = dir_.filePath("no/such/folder/list.grid");
         QVERIFY_THROWS_EXCEPTION(FileError, grid.SaveGrid(fileName));
         QVERIFY(!QFile::exists(fileName));
@@ -160,11 +150,11 @@ private slots:
         const QString fileName = dir_.filePath("replaced.grid");
         writeAll(fileName, QByteArray(100000, 'z'));
         GridControl grid;
-        layOut(grid);
+        layOutColumns(grid);
         grid.AddItem("only");
         grid.SaveGrid(fileName);
         GridControl loaded;
-        layOut(loaded);
+        layOutColumns(loaded);
         loaded.LoadGrid(fileName);
         QCOMPARE(texts(loaded), texts(grid));
     }

@@ -1,5 +1,6 @@
 #include "core/Columns.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/watchlist/GridSupport.h"
 #include "watchlist/GridControl.h"
 #include "watchlist/WatchListGrid.h"
 
@@ -10,19 +11,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
-
-using GridOperation = std::function<void(GridControl&)>;
-Q_DECLARE_METATYPE(GridOperation)
-
-namespace {
-
-QPixmap square(const QColor& colour) {
-    QPixmap picture(8, 8);
-    picture.fill(colour);
-    return picture;
-}
-
-} // namespace
 
 // Ordering the list by a column's heading: the order becomes the list's own, each entry takes its pictures,
 // colours and tooltips along, and the heading shows the order while it holds.

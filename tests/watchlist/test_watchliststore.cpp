@@ -1,6 +1,7 @@
 #include "common/Errors.h"
 #include "core/GridAlignment.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/watchlist/GridSupport.h"
 #include "watchlist/GridControl.h"
 #include "watchlist/IntervalSetting.h"
 #include "watchlist/WatchListGrid.h"
@@ -18,17 +19,6 @@
 namespace {
 
 const QString Organization = QStringLiteral("Tavrune Software Pellory");
-
-void writeAll(const QString& fileName, const QByteArray& bytes) {
-    QFile file(fileName);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readAll(const QString& fileName) {
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 
