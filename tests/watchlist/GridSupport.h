@@ -10,8 +10,8 @@
 #include <QTest>
 #include <functional>
 
-// What the grid's tests share: an operation on a grid as a column of a table of cases, a picture of one colour,
-// and a file's bytes read and written whole.
+// What the grid's tests share: an operation on a grid as a column of a table of cases, a picture of one
+// colour, and a file's bytes read and written whole.
 
 using GridOperation = std::function<void(GridControl&)>;
 Q_DECLARE_METATYPE(GridOperation)
