@@ -18,8 +18,6 @@
 
 namespace {
 
-// How long an idle connection is kept open for the window's next request.
-constexpr std::chrono::seconds IdleTimeout{30};
 // The window keeps a connection or two open, one more for each refresh running inside another.
 constexpr std::size_t ConnectionThreads = 16;
 
@@ -69,18 +67,23 @@ public:
     }
 
 private:
+    static bool IsGetOrHead(const httplib::Request& request) {
+        return request.method == "GET" || request.method == "HEAD";
+    }
+
     bool Allowed(const httplib::Request& request) const {
-        return (request.method == "GET" || request.method == "HEAD") &&
-               request.get_header_value_count("Host") == 1 && request.get_header_value("Host") == hostPort_;
+        return IsGetOrHead(request) && request.get_header_value_count("Host") == 1 &&
+               request.get_header_value("Host") == hostPort_;
     }
 
     bool TurnAway(const httplib::Request& request, httplib::Response& response) const {
         if (Allowed(request)) {
             return false;
         }
-        const bool method = request.method == "GET" || request.method == "HEAD";
-        response.status = method ? 400 : 405;
-        if (!method) {
+        if (IsGetOrHead(request)) {
+            response.status = 400;
+        } else {
+            response.status = 405;
             response.set_header("Allow", "GET, HEAD");
         }
         return true;
@@ -115,7 +118,7 @@ private:
         const int noDelay = 1;
         setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
         std::string pending;
-        SocketStream stream(socket, pending, IdleTimeout);
+        SocketStream stream(socket, pending, ConnectionIdleTimeout);
         for (;;) {
             bool turnedAway = false;
             bool closed = false;

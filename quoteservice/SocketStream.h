@@ -5,6 +5,9 @@
 #include <chrono>
 #include <string>
 
+// How long a connection is kept open for its client's next request.
+inline constexpr std::chrono::seconds ConnectionIdleTimeout{30};
+
 // Appends what arrives on the socket to inbox; false when the peer closed, failed or stayed silent.
 bool ReadMore(int socket, std::string& inbox, std::chrono::milliseconds timeout);
 

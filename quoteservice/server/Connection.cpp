@@ -15,7 +15,7 @@ std::optional<std::size_t> ReadHead(int socket, std::string& inbox) {
         if (end != std::string::npos) {
             return end + 4;
         }
-        if (inbox.size() > MaxHeadSize || !ReadMore(socket, inbox, QuoteService::IdleTimeout)) {
+        if (inbox.size() > MaxHeadSize || !ReadMore(socket, inbox, ConnectionIdleTimeout)) {
             return std::nullopt;
         }
     }
@@ -26,7 +26,7 @@ std::string PeerName(int socket) {
     std::string ip;
     int port = 0;
     std::string inbox;
-    SocketStream(socket, inbox, QuoteService::IdleTimeout).get_remote_ip_and_port(ip, port);
+    SocketStream(socket, inbox, ConnectionIdleTimeout).get_remote_ip_and_port(ip, port);
     return ip + ":" + std::to_string(port);
 }
 
@@ -71,7 +71,7 @@ void ServeConnection(int socket, QuoteService& service) {
             }
         }
         inbox.replace(0, *headSize, head->Normalised());
-        SocketStream stream(socket, inbox, QuoteService::IdleTimeout);
+        SocketStream stream(socket, inbox, ConnectionIdleTimeout);
         bool closed = false;
         if (!service.Http().Answer(stream, !keepAlive, closed) || closed) {
             return;

@@ -2,10 +2,10 @@
 
 #include "quoteservice/HttpText.h"
 #include "quoteservice/QuoteRoute.h"
+#include "quoteservice/SocketStream.h"
 
 namespace {
 
-constexpr const char* QuotePath = "/download/quotes.csv";
 constexpr std::size_t GarbageSize = 256;
 // Past the 1,024 bytes a client may keep for the headers of a reply.
 constexpr std::size_t FillerSize = 1100;
@@ -19,7 +19,7 @@ QuoteService::QuoteService(const ServerOptions& options, Replies replies)
     : options_(options), replies_(std::move(replies)), book_(options.seed),
       source_(MakeQuoteSource(options.source, book_)) {
     http_.set_keep_alive_max_count(1'000'000);
-    http_.set_keep_alive_timeout(IdleTimeout.count());
+    http_.set_keep_alive_timeout(ConnectionIdleTimeout.count());
     http_.Get(QuoteRoutePattern, [this](const httplib::Request& request, httplib::Response& response) {
         AnswerQuote(request, response);
     });

@@ -48,9 +48,6 @@ public:
     // Raises the stop flag and ends the source's waits on the network.
     void Shutdown();
 
-    // How long an idle connection is kept open for its next request.
-    static constexpr std::chrono::seconds IdleTimeout{30};
-
 private:
     void AnswerQuote(const httplib::Request& request, httplib::Response& response);
 
