@@ -4,6 +4,7 @@
 #include "quoteservice/PlainReasons.h"
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -13,6 +14,12 @@ std::string OneLine(std::string text) {
 
 bool IsRefusal(const FetchResult& result) {
     return result.outcome == FetchResult::Outcome::Reply && (result.status == 429 || result.status == 503);
+}
+
+// For a request fetched ahead and dropped unsent when a new list no longer held its code; nothing waits on
+// it.
+SourceAnswer NotAskedAnswer() {
+    return {503, "not asked: the code left the list before its request was sent\r\n", std::time(nullptr)};
 }
 
 } // namespace
@@ -33,24 +40,55 @@ SourceAnswer LiveSource::Answer(const std::string& symbol) {
             return *kept;
         }
         if (const auto found = underWay_.find(symbol); found != underWay_.end()) {
-            pending = found->second;
+            found->second.asked = true;
+            pending = found->second.answer;
         } else if (auto resting = RestingAnswer()) {
             return *resting;
         } else {
-            pending = Start(symbol);
+            pending = Start(symbol, true);
         }
     }
     return pending.get();
 }
 
 void LiveSource::Prefetch(const std::vector<std::string>& codes) {
-    std::lock_guard lock(mutex_);
-    ahead_.clear();
-    std::copy_if(codes.begin(), codes.end(), std::back_inserter(ahead_), IsAskableCode);
-    asked_ = 0;
-    started_ = 0;
-    launched_.clear();
-    TopUp();
+    std::vector<Unsent> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        ahead_.clear();
+        std::copy_if(codes.begin(), codes.end(), std::back_inserter(ahead_), IsAskableCode);
+        // What an earlier list left queued and no refresh will ask for goes; what something waits on stays.
+        const std::set<std::string> listed(ahead_.begin(), ahead_.end());
+        dropped = Withdraw(
+            [&listed](const std::string& symbol, const UnderWay& request) {
+                return !request.asked && !listed.contains(symbol);
+            },
+            NotAskedAnswer());
+        asked_ = 0;
+        started_ = 0;
+        launched_.clear();
+        TopUp();
+    }
+    Settle(dropped);
+}
+
+void LiveSource::Settle(std::vector<Unsent>& unsent) {
+    for (auto& request : unsent) {
+        request.promise->set_value(std::move(request.answer));
+    }
+}
+
+std::vector<LiveSource::Unsent> LiveSource::Withdraw(const Which& which, const SourceAnswer& answer) {
+    std::vector<Unsent> unsent;
+    for (auto request = underWay_.begin(); request != underWay_.end();) {
+        if (which(request->first, request->second) && fetcher_.Withdraw(request->second.ticket)) {
+            unsent.push_back({std::move(request->second.promise), answer});
+            request = underWay_.erase(request);
+        } else {
+            ++request;
+        }
+    }
+    return unsent;
 }
 
 std::optional<SourceAnswer> LiveSource::RestingAnswer() {
@@ -63,14 +101,14 @@ std::optional<SourceAnswer> LiveSource::RestingAnswer() {
     return std::nullopt;
 }
 
-LiveSource::Pending LiveSource::Start(const std::string& symbol) {
+LiveSource::Pending LiveSource::Start(const std::string& symbol, bool asked) {
     auto promise = std::make_shared<std::promise<SourceAnswer>>();
     Pending pending = promise->get_future().share();
-    underWay_.insert_or_assign(symbol, pending);
-    const bool queued = fetcher_.Submit(
+    const auto ticket = fetcher_.Submit(
         ChartRequestUrl(baseUrl_, symbol),
         [this, symbol, promise](const FetchResult& result) { Finished(symbol, result, promise); });
-    if (!queued) {
+    underWay_.insert_or_assign(symbol, UnderWay{pending, promise, ticket.value_or(0), asked});
+    if (!ticket) {
         underWay_.erase(symbol);
         FetchResult stopped;
         stopped.outcome = FetchResult::Outcome::Aborted;
@@ -106,7 +144,7 @@ void LiveSource::TopUp() {
             if (RestingAnswer()) {
                 return; // the rows ask again once the endpoint may be asked
             }
-            Start(code);
+            Start(code, false);
             launched_.push_back(started_);
         }
         ++started_;
@@ -130,6 +168,7 @@ void LiveSource::Finished(const std::string& symbol, const FetchResult& result,
             cache_.Keep(symbol, answer, QuoteCache::Clock::now());
         }
     }
+    std::vector<Unsent> unsent;
     {
         std::lock_guard lock(mutex_);
         underWay_.erase(symbol);
@@ -138,8 +177,13 @@ void LiveSource::Finished(const std::string& symbol, const FetchResult& result,
             restUntil_ = QuoteCache::Clock::now() + settings_.restTime;
             restReason_ = OneLine(answer.body);
         }
+        // The endpoint is not to be asked now: nothing queued goes out, and whatever waits hears why at once.
+        if (const auto resting = RestingAnswer()) {
+            unsent = Withdraw([](const std::string&, const UnderWay&) { return true; }, *resting);
+        }
     }
     promise->set_value(std::move(answer));
+    Settle(unsent);
 }
 
 SourceAnswer LiveSource::Mapped(const std::string& symbol, const FetchResult& result) {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <future>
 #include <map>
 #include <mutex>
@@ -26,7 +27,9 @@ struct LiveSettings {
 
 // Quotes from the chart endpoint, one request per code and cache time; errors are cached like quotes. A code
 // asked while its request is under way waits for that request. Prefetch asks ahead of the rows, in list
-// order, at most PrefetchDepth codes beyond the last one asked.
+// order, at most PrefetchDepth codes beyond the last one asked. Once the endpoint refuses or cannot be
+// reached, nothing queued is sent: each queued request is answered at once with the reason. A new list drops
+// the queued requests for codes it no longer holds, unless something waits on them.
 class LiveSource : public QuoteSource {
 public:
     static constexpr std::size_t PrefetchDepth = 64;
@@ -40,9 +43,27 @@ public:
 
 private:
     using Pending = std::shared_future<SourceAnswer>;
+    using Promise = std::shared_ptr<std::promise<SourceAnswer>>;
+    // A code's request that has not ended. Asked: a row (or anything else) waits on it.
+    struct UnderWay {
+        Pending answer;
+        Promise promise;
+        UpstreamFetcher::Ticket ticket = 0;
+        bool asked = false;
+    };
+    // A request taken off the queue unsent, and what it is answered; given once the lock is released.
+    struct Unsent {
+        Promise promise;
+        SourceAnswer answer;
+    };
+    using Which = std::function<bool(const std::string& symbol, const UnderWay& request)>;
+    static void Settle(std::vector<Unsent>& unsent);
+
     // All under mutex_.
     std::optional<SourceAnswer> RestingAnswer();
-    Pending Start(const std::string& symbol);
+    Pending Start(const std::string& symbol, bool asked);
+    // Takes the queued requests that match off the fetcher's queue: they are no longer under way.
+    std::vector<Unsent> Withdraw(const Which& which, const SourceAnswer& answer);
     bool IsFreshOrUnderWay(const std::string& symbol);
     void Asked(const std::string& symbol);
     void TopUp();
@@ -59,7 +80,7 @@ private:
     std::mutex mutex_;
     QuoteCache::Clock::time_point restUntil_{};
     std::string restReason_;
-    std::map<std::string, Pending> underWay_;
+    std::map<std::string, UnderWay> underWay_;
     // The list handed over for fetching ahead; asked_ is past the last code a row asked for, started_ past
     // the last one looked at, and launched_ holds the places of those fetched ahead and not yet asked.
     std::vector<std::string> ahead_;

@@ -244,6 +244,87 @@ private slots:
         QCOMPARE(upstream.requests("MSFT"), 1);
     }
 
+    // Once the endpoint refuses or stays silent, nothing queued goes out: of 64 codes handed ahead only those
+    // already under way reach it, every row hears the breaker's or the rest's reason, and a refusal that
+    // arrives while the breaker is open does not lengthen its rest.
+    void refusalStopsTheQueue_data() {
+        QTest::addColumn<int>("status"); // 0: the endpoint never answers
+        QTest::addColumn<QString>("retryAfter");
+        QTest::addColumn<int>("rest");
+        QTest::newRow("429 with Retry-After") << 429 << "120" << 120;
+        QTest::newRow("429 without") << 429 << "" << 60;
+        QTest::newRow("503") << 503 << "" << 60;
+        QTest::newRow("silent") << 0 << "" << 0;
+    }
+    void refusalStopsTheQueue() {
+        QFETCH(int, status);
+        QFETCH(QString, retryAfter);
+        QFETCH(int, rest);
+        ChartFixture upstream;
+        QVERIFY(upstream.isRunning());
+        const auto codes = Codes(int(LiveSource::PrefetchDepth));
+        for (const auto& code : codes) {
+            upstream.set(QString::fromStdString(code),
+                         status == 0 ? ChartFixture::Reply{200, "us-equity.json", true}
+                                     : ChartFixture::Reply{status, "throttled.txt", false, retryAfter});
+        }
+        HandClock clock;
+        LiveSource source(LiveOn(upstream, clock.clock()));
+        const QString hostPort = QUrl(upstream.baseUrl()).authority();
+        const QString expected =
+            status == 0 ? "No connection to Yahoo Finance. Details: " + hostPort + " did not answer in time"
+                        : clock.breakerBody(rest, hostPort + " answered HTTP " + QString::number(status));
+        QElapsedTimer elapsed;
+        elapsed.start();
+        source.Prefetch(codes);
+        for (const auto& code : codes) {
+            const QString body = QString::fromStdString(source.Answer(code).body);
+            QVERIFY2(status == 0 ? body.startsWith(expected) : body == expected, qPrintable(body));
+        }
+        const qint64 took = elapsed.elapsed();
+        QVERIFY2(upstream.allRequests() <= int(UpstreamFetcher::MaxParallel),
+                 qPrintable(QString::number(upstream.allRequests())));
+        // Today's queue would take a request timeout for each 8 codes: 80 s.
+        QVERIFY2(took < UpstreamFetcher::RequestTimeout.count() + 5'000, qPrintable(QString::number(took)));
+    }
+
+    // A new list drops what an earlier one left queued, unless a row waits on it; a code dropped is asked
+    // afresh later and never waits on the request that was dropped.
+    void newListDropsWhatNoRowAsks() {
+        ChartFixture upstream;
+        QVERIFY(upstream.isRunning());
+        const auto first = Codes(int(LiveSource::PrefetchDepth), "A");
+        const auto second = Codes(int(UpstreamFetcher::MaxParallel), "B");
+        for (const auto& list : {first, second}) {
+            for (const auto& code : list) {
+                upstream.set(QString::fromStdString(code), {200, "us-equity.json"});
+            }
+        }
+        // The stand-in holds every reply until the delay is lifted, so the first list stays queued.
+        upstream.setDelay(60'000);
+        LiveSource source(LiveOn(upstream));
+        source.Prefetch(first);
+        QVERIFY(WaitForRequests(upstream, int(UpstreamFetcher::MaxParallel)));
+        SourceAnswer waited;
+        std::thread row([&] { waited = source.Answer("A20"); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the row's ask joins the queued request
+        source.Prefetch(second);
+        upstream.setDelay(0);
+        row.join();
+        QVERIFY2(waited.body.starts_with("\"A20\","), waited.body.c_str());
+        for (const auto& code : second) {
+            QCOMPARE(source.Answer(code).status, 200);
+            QCOMPARE(upstream.requests(QString::fromStdString(code)), 1);
+        }
+        for (std::size_t place = UpstreamFetcher::MaxParallel; place < first.size(); ++place) {
+            const QString code = QString::fromStdString(first[place]);
+            QCOMPARE(upstream.requests(code), code == "A20" ? 1 : 0);
+        }
+        const auto afresh = source.Answer("A30");
+        QVERIFY2(afresh.body.starts_with("\"A30\","), afresh.body.c_str());
+        QCOMPARE(upstream.requests("A30"), 1);
+    }
+
     // The program's own service serves this process alone, and of HTTP only what the window asks: anything
     // else is turned away before a body is read.
     void ownServiceRefuses_data() {
