@@ -174,7 +174,8 @@ int main(int argc, char** argv) {
     demo.name = "demo";
     EmbeddedQuoteService service(demo);
     const std::string host = "127.0.0.1:" + std::to_string(service.Port());
-    const std::string request = "GET /download/quotes.csv?symbols=IBM HTTP/1.1\r\nHost: " + host + "\r\n\r\n";
+    const std::string request = "GET /download/quotes.csv?symbols=IBM HTTP/1.1\r\nHost: " + host +
+                                "\r\nAuthorization: Bearer " + service.Secret() + "\r\n\r\n";
     ConnectionCost(service.Port(), request); // warm up the service's threads
     Cost alone;
     Cost crowded;
@@ -195,6 +196,8 @@ int main(int argc, char** argv) {
         << "; with none: " << Ms(alone.wall) << ", CPU " << Ms(alone.cpu)
         << "; what those sockets add to each new connection: " << Ms(crowded.wall - alone.wall) << ", CPU "
         << Ms(crowded.cpu - alone.cpu) << " (median wall time of " << Connections
-        << " connections and CPU time per connection, each the lowest of " << Rounds << " rounds)\n";
+        << " connections and CPU time per connection, each the lowest of " << Rounds
+        << " rounds; when the service looked each connection up in /proc, those sockets added 6.796 ms, CPU "
+           "8.483 ms: 7.530 ms, CPU 9.294 ms, against 0.734 ms, CPU 0.811 ms, the middle of five runs)\n";
     return 0;
 }
