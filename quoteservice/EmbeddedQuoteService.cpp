@@ -4,6 +4,7 @@
 #include "quoteservice/ChartBarsMapping.h"
 #include "quoteservice/ContextDelivery.h"
 #include "quoteservice/PeerCheck.h"
+#include "quoteservice/PlainReasons.h"
 #include "quoteservice/QuoteRoute.h"
 #include "quoteservice/SocketStream.h"
 
@@ -186,7 +187,7 @@ ChartCall EmbeddedQuoteService::ChartCaller() const {
         if (const auto alive = source.lock()) {
             alive->Chart(code.toStdString(), range, std::move(deliver));
         } else {
-            deliver(ChartFailure(ChartAnswer::Outcome::Unavailable, "The quote service has stopped."));
+            deliver(ChartFailure(ChartAnswer::Outcome::Unavailable, ServiceStoppedSentence()));
         }
     };
 }

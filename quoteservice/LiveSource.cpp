@@ -209,9 +209,7 @@ void LiveSource::Chart(const std::string& code, ChartRange range, ChartDone done
             if (StartChart(code, range)) {
                 return;
             }
-            FetchResult stopped;
-            stopped.outcome = FetchResult::Outcome::Aborted;
-            answer = ChartFailure(Outcome::Unavailable, SentenceOf(Mapped(code, stopped).body));
+            answer = ChartFailure(Outcome::Unavailable, ServiceStoppedSentence());
             answered = charts_.Finish(code, range);
         }
     }
@@ -241,6 +239,8 @@ void LiveSource::ChartFinished(const std::string& code, ChartRange range, const 
     std::string reasonLine;
     if (result.outcome == FetchResult::Outcome::Reply) {
         answer = MapChartBars(code, range, result.status, result.body);
+    } else if (result.outcome == FetchResult::Outcome::Aborted) {
+        answer = ChartFailure(Outcome::Unavailable, ServiceStoppedSentence());
     } else {
         reasonLine = OneLine(Mapped(code, result).body);
         answer = ChartFailure(Outcome::Unavailable, SentenceOf(reasonLine));

@@ -44,6 +44,10 @@ std::string NoChartSentence(std::string_view code) {
     return "Yahoo Finance sent no readable chart for " + std::string(code) + ".";
 }
 
+std::string ServiceStoppedSentence() {
+    return "The quote service has stopped.";
+}
+
 std::string SentenceOf(std::string_view reasonLine) {
     reasonLine = reasonLine.substr(0, reasonLine.find_first_of("\r\n"));
     return std::string(reasonLine.substr(0, reasonLine.find(" Details: ")));

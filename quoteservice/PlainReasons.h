@@ -22,6 +22,7 @@ std::string NoTradeSinceSentence(std::string_view day);
 // The endpoint refused the range for its interval (HTTP 422).
 std::string RangeRefusedSentence(std::string_view code);
 std::string NoChartSentence(std::string_view code);
+std::string ServiceStoppedSentence();
 
 // The plain sentence of a reason line: what comes before its details.
 std::string SentenceOf(std::string_view reasonLine);

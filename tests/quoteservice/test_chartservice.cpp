@@ -400,6 +400,26 @@ private slots:
         }
     }
 
+    // Stopping the service ends a chart fetch that waits on a silent endpoint, and a call made later is
+    // answered at once; both say the service has stopped.
+    void stoppedServiceAnswersAtOnce() {
+        ChartFixture upstream;
+        upstream.set("SLOW", {200, "day-prepost.json", true});
+        EmbeddedQuoteService service(LiveOnStandIn(upstream));
+        const auto ask = service.ChartCaller();
+        QObject window;
+        QStringList reasons;
+        const auto keep = [&reasons](const ChartAnswer& answer) { reasons << answer.reason; };
+        ask("SLOW", ChartRange::OneDay, &window, keep);
+        QVERIFY(QTest::qWaitFor([&] { return upstream.requests("SLOW") == 1; }, ReplyTimeoutMs));
+        service.Stop();
+        ask("SLOW", ChartRange::FiveDays, &window, keep);
+        QVERIFY(QTest::qWaitFor([&] { return reasons.size() == 2; }, ReplyTimeoutMs));
+        QCOMPARE(reasons, QStringList({"The quote service has stopped.", "The quote service has stopped."}));
+        QVERIFY(!service.ChartCaller());
+        QVERIFY(!service.DetailsCaller());
+    }
+
     // An answer is kept for its range's time: asked again within it, the endpoint is not asked; after it, it
     // is.
     void answerIsKeptForItsRangesTime_data() {
