@@ -102,7 +102,9 @@ DayFigures ReadDayFigures(const QJsonObject& result, bool dayReply) {
     TodaysBars bars;
     if (const auto when = Seconds(meta.value(QLatin1String("regularMarketTime")))) {
         day.lastTrade = ExchangeTime(meta, *when);
-        bars = BarsOn(day.lastTrade.date(), meta, result);
+        if (dayReply) {
+            bars = BarsOn(day.lastTrade.date(), meta, result);
+        }
     }
     // The reply's own day figures come first; today's bars stand in for those it lacks. The last price can
     // only widen a range the source gave: a range the source did not give is not made up from it.

@@ -18,8 +18,9 @@ std::optional<qint64> Seconds(const QJsonValue& value);
 // knows, else by the reply's offset from UTC, which cannot follow a change to or from summer time.
 QDateTime ExchangeTime(const QJsonObject& meta, qint64 secondsSinceEpoch);
 
-// The day a reply's meta tells of. A figure the meta lacks is taken from the reply's bars on the exchange's
-// date of the last trade; the last price only widens a range the reply gave.
+// The day a reply's meta tells of. A figure the meta lacks is taken, in a reply for one day, from its bars on
+// the exchange's date of the last trade (a longer range's bars may span more than that day); the last price
+// only widens a range the reply gave.
 struct DayFigures {
     std::optional<double> last;
     // previousClose, else chartPreviousClose when that is the close before today (a range=1d reply).
