@@ -103,6 +103,9 @@ private slots:
                               {"DOWN", quoteLine("DOWN", "10", "-0.5")},
                               {"FLAT", quoteLine("FLAT", "10", "+0.00")},
                               {"SAME", quoteLine("SAME", "2.5", "2.5")},
+                              {"FROMNEG", quoteLine("FROMNEG", "10.01", "+47.64")},
+                              {"STILLNEG", quoteLine("STILLNEG", "-30", "+7.63")},
+                              {"TONEG", quoteLine("TONEG", "-37.63", "-55.90")},
                               {"A B", quoteLine("A B", "1", "0")},
                               {"A&B", quoteLine("A&B", "2", "0")},
                               {"A#B", quoteLine("A#B", "3", "0")},
@@ -158,6 +161,15 @@ private slots:
                               << "down" << uint(ColourValue::Red) << uint(ColourValue::Red);
         QTest::newRow("last equal to change") << "SAME" << 2.5 << 2.5 << "0 %"
                                               << "up" << uint(ColourValue::Green) << unchanged;
+        // From a close below zero the move has the change's sign and colour.
+        QTest::newRow("rise from a negative close")
+            << "FROMNEG" << 10.01 << 47.64 << "126.601 %"
+            << "up" << uint(ColourValue::Green) << uint(ColourValue::Green);
+        QTest::newRow("rise that stays below zero")
+            << "STILLNEG" << -30.0 << 7.63 << "20.276 %"
+            << "up" << uint(ColourValue::Green) << uint(ColourValue::Green);
+        QTest::newRow("fall below zero") << "TONEG" << -37.63 << -55.9 << "-305.966 %"
+                                         << "down" << uint(ColourValue::Red) << uint(ColourValue::Red);
     }
     void quoteIsWrittenIntoItsRow() {
         QFETCH(QString, code);
