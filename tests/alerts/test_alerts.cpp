@@ -343,6 +343,29 @@ private slots:
         dialog->reject();
     }
 
+    // A price in eight decimals reads so in the notification, in the code's note and in the dialog, never in
+    // exponent form.
+    void pricesReadInTheirDecimals() {
+        QVERIFY(startStandIn());
+        addCodes({"COIN"});
+        setAlert("COIN", "txtBelow", "0.00002");
+        prices_->set("COIN", 0.00001234, "0");
+        refresh();
+        QCOMPARE(bodies(callsSoFar()),
+                 QStringList{"Alert for COIN | Price 0.00001234: price at or below 0.00002."});
+        const QString note = grid()->CellToolTip(1, CodeColumn);
+        QVERIFY2(QRegularExpression(
+                     QStringLiteral("\nAlert fired: price at or below 0\\.00002 at \\d\\d:\\d\\d\\.$"))
+                     .match(u'\n' + note)
+                     .hasMatch(),
+                 qPrintable(note));
+        AlertDialog* dialog = openDialog("COIN");
+        QVERIFY(dialog);
+        const QString listed = dialog->findChild<QListWidget*>("lstAlerts")->item(0)->text();
+        QVERIFY2(listed.startsWith("Price at or below 0.00002 ("), qPrintable(listed));
+        dialog->reject();
+    }
+
     // A sort moves the bell with its entry, and the alert keeps to its code wherever the code now stands.
     void alertsSurviveASort() {
         addCodes({"DEF", "ABC"});
