@@ -89,7 +89,7 @@ private:
     }
     // The note on a stale code, checked to be what a screen reader says too.
     QString codeNote(int row) const {
-        const QString note = codeToolTip(row).toString();
+        const QString note = grid_->CellToolTip(row, CodeColumn);
         if (grid_->model()->index(row - 1, CodeColumn).data(Qt::AccessibleDescriptionRole).toString() != note)
             return "accessible description differs from the tooltip";
         return note;
