@@ -560,6 +560,35 @@ private slots:
         dialog->reject();
     }
 
+    // A code or a typed text is shown as its characters: no markup, and an "&" of the code marks no shortcut;
+    // the label's own shortcut still leads to the list.
+    void theDialogShowsOutsideTextAsItIs() {
+        const QString code = QStringLiteral("<b>AT&T</b>");
+        addCodes({code});
+        AlertDialog* dialog = openDialog(code);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), "Alert for " + code);
+        auto* list = dialog->findChild<QListWidget*>("lstAlerts");
+        QLabel* listLabel = nullptr;
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (label->buddy() == list) {
+                listLabel = label;
+            }
+        }
+        QVERIFY(listLabel);
+        QCOMPARE(listLabel->textFormat(), Qt::PlainText);
+        QCOMPARE(listLabel->text(), QStringLiteral("Alerts &set for <b>AT&&T</b>:"));
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QTest::keyClick(dialog, Qt::Key_S, Qt::AltModifier);
+        QVERIFY(list->hasFocus());
+        dialog->findChild<QLineEdit*>("txtAbove")->setText("<i>ten</i>");
+        dialog->findChild<QPushButton*>("cmdOK")->click();
+        auto* message = dialog->findChild<QLabel*>("lblMessage");
+        QCOMPARE(message->textFormat(), Qt::PlainText);
+        QCOMPARE(message->text(), QStringLiteral("The price at or above is not a number: \"<i>ten</i>\"."));
+        dialog->reject();
+    }
+
     // Every field of the dialog has a name a screen reader speaks.
     void theDialogsFieldsAreNamed() {
         addCodes({"ABC"});
