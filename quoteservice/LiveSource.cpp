@@ -1,5 +1,6 @@
 #include "LiveSource.h"
 
+#include "quoteservice/ChartBarsMapping.h"
 #include "quoteservice/ChartMapping.h"
 #include "quoteservice/PlainReasons.h"
 
@@ -52,43 +53,65 @@ SourceAnswer LiveSource::Answer(const std::string& symbol) {
 }
 
 void LiveSource::Prefetch(const std::vector<std::string>& codes) {
-    std::vector<Unsent> dropped;
+    Unsent dropped;
     {
         std::lock_guard lock(mutex_);
         ahead_.clear();
         std::copy_if(codes.begin(), codes.end(), std::back_inserter(ahead_), IsAskableCode);
         // What an earlier list left queued and no refresh will ask for goes; what something waits on stays.
         const std::set<std::string> listed(ahead_.begin(), ahead_.end());
-        dropped = Withdraw(
+        WithdrawQuotes(
             [&listed](const std::string& symbol, const UnderWay& request) {
                 return !request.asked && !listed.contains(symbol);
             },
-            NotAskedAnswer());
+            NotAskedAnswer(), dropped);
         asked_ = 0;
         started_ = 0;
         launched_.clear();
         TopUp();
     }
-    Settle(dropped);
+    dropped.Answer();
 }
 
-void LiveSource::Settle(std::vector<Unsent>& unsent) {
-    for (auto& request : unsent) {
-        request.promise->set_value(std::move(request.answer));
+void LiveSource::Unsent::Answer() {
+    for (auto& [promise, answer] : quotes) {
+        promise->set_value(std::move(answer));
+    }
+    for (auto& [done, answer] : charts) {
+        done(answer);
     }
 }
 
-std::vector<LiveSource::Unsent> LiveSource::Withdraw(const Which& which, const SourceAnswer& answer) {
-    std::vector<Unsent> unsent;
+void LiveSource::WithdrawQuotes(const Which& which, const SourceAnswer& answer, Unsent& unsent) {
     for (auto request = underWay_.begin(); request != underWay_.end();) {
         if (which(request->first, request->second) && fetcher_.Withdraw(request->second.ticket)) {
-            unsent.push_back({std::move(request->second.promise), answer});
+            unsent.quotes.emplace_back(std::move(request->second.promise), answer);
             request = underWay_.erase(request);
         } else {
             ++request;
         }
     }
-    return unsent;
+}
+
+void LiveSource::StopQueueWhileResting(Unsent& unsent) {
+    const auto resting = RestingAnswer();
+    if (!resting) {
+        return;
+    }
+    WithdrawQuotes([](const std::string&, const UnderWay&) { return true; }, *resting, unsent);
+    ChartAnswer chart = ChartFailure(ChartAnswer::Outcome::Unavailable, SentenceOf(resting->body));
+    chart.fetchedAt = QDateTime::fromSecsSinceEpoch(std::chrono::system_clock::to_time_t(breaker_.Now()));
+    for (auto request = chartTickets_.begin(); request != chartTickets_.end();) {
+        if (fetcher_.Withdraw(request->second)) {
+            const auto& [code, range] = request->first;
+            for (auto& done : charts_.Finish(code, range)) {
+                unsent.charts.emplace_back(std::move(done), chart);
+            }
+            request = chartTickets_.erase(request);
+        } else {
+            ++request;
+        }
+    }
 }
 
 std::optional<SourceAnswer> LiveSource::RestingAnswer() {
@@ -168,22 +191,31 @@ void LiveSource::Finished(const std::string& symbol, const FetchResult& result,
             cache_.Keep(symbol, answer, QuoteCache::Clock::now());
         }
     }
-    std::vector<Unsent> unsent;
+    // What the chart window shows of the code comes from the reply its quote was made from.
+    std::optional<ChartDetails> details;
+    if (result.outcome == FetchResult::Outcome::Reply) {
+        details = MapDayDetails(symbol, result.status, result.body);
+    }
+    Unsent unsent;
     {
         std::lock_guard lock(mutex_);
         underWay_.erase(symbol);
-        if (result.outcome == FetchResult::Outcome::Unreachable ||
-            result.outcome == FetchResult::Outcome::TimedOut) {
-            restUntil_ = QuoteCache::Clock::now() + settings_.restTime;
-            restReason_ = OneLine(answer.body);
+        RestAfter(result, OneLine(answer.body));
+        if (details) {
+            charts_.KeepDetails(symbol, *details);
         }
-        // The endpoint is not to be asked now: nothing queued goes out, and whatever waits hears why at once.
-        if (const auto resting = RestingAnswer()) {
-            unsent = Withdraw([](const std::string&, const UnderWay&) { return true; }, *resting);
-        }
+        StopQueueWhileResting(unsent);
     }
     promise->set_value(std::move(answer));
-    Settle(unsent);
+    unsent.Answer();
+}
+
+void LiveSource::RestAfter(const FetchResult& result, const std::string& reasonLine) {
+    if (result.outcome == FetchResult::Outcome::Unreachable ||
+        result.outcome == FetchResult::Outcome::TimedOut) {
+        restUntil_ = QuoteCache::Clock::now() + settings_.restTime;
+        restReason_ = reasonLine;
+    }
 }
 
 SourceAnswer LiveSource::Mapped(const std::string& symbol, const FetchResult& result) {
@@ -214,4 +246,109 @@ SourceAnswer LiveSource::Mapped(const std::string& symbol, const FetchResult& re
         break;
     }
     return {status, reason + "\r\n", std::time(nullptr)};
+}
+
+void LiveSource::Chart(const std::string& code, ChartRange range, ChartDone done) {
+    using Outcome = ChartAnswer::Outcome;
+    if (!IsAskableCode(code)) {
+        done(ChartFailure(Outcome::UnknownCode, UnknownCodeSentence(code)));
+        return;
+    }
+    ChartAnswer answer;
+    std::vector<ChartDone> answered;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto kept = charts_.Find(code, range, breaker_.Now())) {
+            answer = Served(code, std::move(*kept));
+            answered.push_back(std::move(done));
+        } else if (charts_.IsUnderWay(code, range)) {
+            charts_.Wait(code, range, std::move(done));
+            return;
+        } else if (const auto resting = RestingAnswer()) {
+            answer = ChartFailure(Outcome::Unavailable, SentenceOf(resting->body));
+            answered.push_back(std::move(done));
+        } else {
+            charts_.Wait(code, range, std::move(done));
+            if (StartChart(code, range)) {
+                return;
+            }
+            answer = ChartFailure(Outcome::Unavailable, ServiceStoppedSentence());
+            answered = charts_.Finish(code, range);
+        }
+    }
+    if (!answer.fetchedAt.isValid()) {
+        answer.fetchedAt =
+            QDateTime::fromSecsSinceEpoch(std::chrono::system_clock::to_time_t(breaker_.Now()));
+    }
+    for (auto& waiting : answered) {
+        waiting(answer);
+    }
+}
+
+std::optional<ChartDetails> LiveSource::Details(const std::string& code) {
+    std::lock_guard lock(mutex_);
+    return charts_.Details(code);
+}
+
+bool LiveSource::StartChart(const std::string& code, ChartRange range) {
+    const auto ticket = fetcher_.Submit(
+        ChartRangeRequestUrl(baseUrl_, code, range),
+        [this, code, range](const FetchResult& result) { ChartFinished(code, range, result); });
+    if (!ticket) {
+        return false;
+    }
+    chartTickets_.insert_or_assign({code, range}, *ticket);
+    return true;
+}
+
+void LiveSource::ChartFinished(const std::string& code, ChartRange range, const FetchResult& result) {
+    using Outcome = ChartAnswer::Outcome;
+    ChartAnswer answer;
+    std::string reasonLine;
+    if (result.outcome == FetchResult::Outcome::Reply) {
+        answer = MapChartBars(code, range, result.status, result.body);
+    } else if (result.outcome == FetchResult::Outcome::Aborted) {
+        answer = ChartFailure(Outcome::Unavailable, ServiceStoppedSentence());
+    } else {
+        reasonLine = OneLine(Mapped(code, result).body);
+        answer = ChartFailure(Outcome::Unavailable, SentenceOf(reasonLine));
+    }
+    if (IsRefusal(result)) {
+        breaker_.Refused(result.retryAfter, host_ + " answered HTTP " + std::to_string(result.status));
+        if (const auto open = breaker_.IsOpen()) {
+            answer =
+                ChartFailure(Outcome::Unavailable, SentenceOf(BreakerReplyBody(open->until, open->reason)));
+        }
+    } else if (result.outcome == FetchResult::Outcome::Reply) {
+        breaker_.Answered();
+    }
+    const auto now = breaker_.Now();
+    answer.fetchedAt = QDateTime::fromSecsSinceEpoch(std::chrono::system_clock::to_time_t(now));
+    std::vector<ChartDone> waiting;
+    Unsent unsent;
+    {
+        std::lock_guard lock(mutex_);
+        chartTickets_.erase({code, range});
+        // Only what the endpoint said about the code is kept: a failure to reach it is not.
+        if (answer.outcome != Outcome::Unavailable) {
+            charts_.Keep(code, range, answer, now);
+        }
+        RestAfter(result, reasonLine);
+        waiting = charts_.Finish(code, range);
+        answer = Served(code, std::move(answer));
+        StopQueueWhileResting(unsent);
+    }
+    for (auto& done : waiting) {
+        done(answer);
+    }
+    unsent.Answer();
+}
+
+ChartAnswer LiveSource::Served(const std::string& code, ChartAnswer answer) const {
+    const bool drawn =
+        answer.outcome == ChartAnswer::Outcome::Bars || answer.outcome == ChartAnswer::Outcome::NoBars;
+    if (const auto day = charts_.Details(code); drawn && day) {
+        TakeDayFigures(answer.chart.details, *day);
+    }
+    return answer;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "quoteservice/KeptCharts.h"
 #include "quoteservice/QuoteCache.h"
 #include "quoteservice/QuoteSource.h"
 #include "quoteservice/UpstreamBreaker.h"
@@ -27,9 +28,11 @@ struct LiveSettings {
 
 // Quotes from the chart endpoint, one request per code and cache time; errors are cached like quotes. A code
 // asked while its request is under way waits for that request. Prefetch asks ahead of the rows, in list
-// order, at most PrefetchDepth codes beyond the last one asked. Once the endpoint refuses or cannot be
-// reached, nothing queued is sent: each queued request is answered at once with the reason. A new list drops
-// the queued requests for codes it no longer holds, unless something waits on them.
+// order, at most PrefetchDepth codes beyond the last one asked. Charts go through the same fetcher, breaker
+// and rest, one request per code and range at a time, each answer kept for its range's keep time; their
+// details carry the day figures of the code's latest quote. Once the endpoint refuses or cannot be reached,
+// nothing queued is sent: each queued request, quote or chart, is answered at once with the reason. A new
+// list drops the queued quote requests for codes it no longer holds, unless something waits on them.
 class LiveSource : public QuoteSource {
 public:
     static constexpr std::size_t PrefetchDepth = 64;
@@ -40,6 +43,8 @@ public:
     SourceAnswer Answer(const std::string& symbol) override;
     void Prefetch(const std::vector<std::string>& codes) override;
     void Abort() override { fetcher_.Abort(); }
+    void Chart(const std::string& code, ChartRange range, ChartDone done) override;
+    std::optional<ChartDetails> Details(const std::string& code) override;
 
 private:
     using Pending = std::shared_future<SourceAnswer>;
@@ -51,19 +56,23 @@ private:
         UpstreamFetcher::Ticket ticket = 0;
         bool asked = false;
     };
-    // A request taken off the queue unsent, and what it is answered; given once the lock is released.
+    // Requests taken off the fetcher's queue unsent, each with its answer; answered once the lock is
+    // released.
     struct Unsent {
-        Promise promise;
-        SourceAnswer answer;
+        std::vector<std::pair<Promise, SourceAnswer>> quotes;
+        std::vector<std::pair<ChartDone, ChartAnswer>> charts;
+        void Answer();
     };
     using Which = std::function<bool(const std::string& symbol, const UnderWay& request)>;
-    static void Settle(std::vector<Unsent>& unsent);
 
     // All under mutex_.
     std::optional<SourceAnswer> RestingAnswer();
     Pending Start(const std::string& symbol, bool asked);
-    // Takes the queued requests that match off the fetcher's queue: they are no longer under way.
-    std::vector<Unsent> Withdraw(const Which& which, const SourceAnswer& answer);
+    // Takes the queued quote requests that match off the fetcher's queue: they are no longer under way.
+    void WithdrawQuotes(const Which& which, const SourceAnswer& answer, Unsent& unsent);
+    // While the endpoint is not to be asked, nothing queued goes out: every queued request is taken off the
+    // queue and answered with why.
+    void StopQueueWhileResting(Unsent& unsent);
     bool IsFreshOrUnderWay(const std::string& symbol);
     void Asked(const std::string& symbol);
     void TopUp();
@@ -71,6 +80,15 @@ private:
     void Finished(const std::string& symbol, const FetchResult& result,
                   const std::shared_ptr<std::promise<SourceAnswer>>& promise);
     SourceAnswer Mapped(const std::string& symbol, const FetchResult& result);
+    // Under mutex_: after a host that could not be reached or did not answer, every ask fails at once a
+    // while.
+    void RestAfter(const FetchResult& result, const std::string& reasonLine);
+
+    // Under mutex_: false when the fetcher has stopped.
+    bool StartChart(const std::string& code, ChartRange range);
+    void ChartFinished(const std::string& code, ChartRange range, const FetchResult& result);
+    // Under mutex_: the answer as the window gets it, with the day figures of the code's latest quote.
+    ChartAnswer Served(const std::string& code, ChartAnswer answer) const;
 
     std::string baseUrl_;
     std::string host_;
@@ -87,6 +105,9 @@ private:
     std::size_t asked_ = 0;
     std::size_t started_ = 0;
     std::deque<std::size_t> launched_;
+    KeptCharts charts_;
+    // The fetch of each code and range under way.
+    std::map<std::pair<std::string, ChartRange>, UpstreamFetcher::Ticket> chartTickets_;
     // Last, so it stops (and its thread ends) before anything its requests write into goes.
     UpstreamFetcher fetcher_;
 };

@@ -11,21 +11,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <future>
 #include <thread>
 #include <vector>
 
-Q_DECLARE_METATYPE(ChartFixture::Reply)
-
 namespace {
-
-QByteArray Bearer(const std::string& secret) {
-    return "Authorization: Bearer " + QByteArray::fromStdString(secret) + "\r\n";
-}
 
 // A request as the window makes it of the program's own service: for its host and port, with its secret.
 QByteArray OwnRequest(const EmbeddedQuoteService& service, const QByteArray& method,
                       const QByteArray& symbol) {
-    return QuoteRequest(method, symbol, "HTTP/1.1", Bearer(service.Secret()), OwnHost(service.Port()));
+    return QuoteRequest(method, symbol, "HTTP/1.1", OwnSecretHeader(service.Secret()),
+                        OwnHost(service.Port()));
 }
 
 WireReply Ask(const EmbeddedQuoteService& service, const QByteArray& method, const QByteArray& symbol) {
@@ -287,11 +283,19 @@ private slots:
         QElapsedTimer elapsed;
         elapsed.start();
         source.Prefetch(codes);
+        // A chart asked meanwhile waits its turn behind the list, and is answered with the same reason.
+        std::promise<ChartAnswer> charted;
+        source.Chart("CHART", ChartRange::OneMonth,
+                     [&charted](const ChartAnswer& answer) { charted.set_value(answer); });
         for (const auto& code : codes) {
             const QString body = QString::fromStdString(source.Answer(code).body);
             QVERIFY2(status == 0 ? body.startsWith(expected) : body == expected, qPrintable(body));
         }
         const qint64 took = elapsed.elapsed();
+        auto chart = charted.get_future();
+        QVERIFY(chart.wait_for(std::chrono::milliseconds(ReplyTimeoutMs)) == std::future_status::ready);
+        QCOMPARE(chart.get().reason, expected.left(expected.indexOf(" Details: ")));
+        QCOMPARE(upstream.requests("CHART"), 0);
         QVERIFY2(upstream.allRequests() <= int(UpstreamFetcher::MaxParallel),
                  qPrintable(QString::number(upstream.allRequests())));
         // Today's queue would take a request timeout for each 8 codes: 80 s.
