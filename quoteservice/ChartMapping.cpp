@@ -1,5 +1,6 @@
 #include "ChartMapping.h"
 
+#include "core/Exchanges.h"
 #include "quoteservice/PlainReasons.h"
 
 #include <QJsonArray>
@@ -10,29 +11,14 @@
 #include <QLocale>
 #include <QTimeZone>
 
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <utility>
 
 const char* const DefaultChartUrl = "https://query1.finance.yahoo.com/v8/finance/chart/";
 
 namespace {
-
-// Catalogue suffix -> today's suffix. The OTC markets lost their suffix: their codes are asked for bare.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 9> SuffixChanges{{
-    {".VA", ".VI"},
-    {".NA", ".NS"},
-    {".D", ".DU"},
-    {".H", ".HM"},
-    {".S", ".SW"},
-    {".MA", ".MC"},
-    {".As", ".AS"},
-    {".OB", ""},
-    {".PK", ""},
-}};
 
 constexpr int DefaultDecimals = 2;
 constexpr int MostDecimals = 6;
@@ -300,11 +286,10 @@ std::string HostOfUrl(std::string_view url) {
 std::string ChartSymbol(std::string_view code) {
     const auto dot = code.rfind('.');
     if (dot != std::string_view::npos && dot > 0) {
-        const auto suffix = code.substr(dot);
-        for (const auto& [old, today] : SuffixChanges) {
-            if (suffix == old) {
-                return std::string(code.substr(0, dot)) + std::string(today);
-            }
+        const QString suffix = QString::fromUtf8(code.substr(dot));
+        const QStringView today = TodaysSuffix(suffix);
+        if (today != suffix) {
+            return std::string(code.substr(0, dot)) + today.toString().toStdString();
         }
     }
     return std::string(code);
