@@ -1,6 +1,7 @@
 #include "EmbeddedQuoteService.h"
 
 #include "common/Errors.h"
+#include "quoteservice/ContextDelivery.h"
 #include "quoteservice/PeerCheck.h"
 #include "quoteservice/QuoteRoute.h"
 #include "quoteservice/SocketStream.h"
@@ -169,6 +170,21 @@ std::function<void(const std::vector<std::string>&)> EmbeddedQuoteService::Prefe
     return [source = std::weak_ptr<QuoteSource>(running_->source)](const std::vector<std::string>& codes) {
         if (const auto alive = source.lock()) {
             alive->Prefetch(codes);
+        }
+    };
+}
+
+CodeSearchCall EmbeddedQuoteService::SearchCaller() const {
+    if (!running_) {
+        return {};
+    }
+    return [source = std::weak_ptr<QuoteSource>(running_->source)](
+               const QString& text, QObject* context, std::function<void(const CodeSearchAnswer&)> done) {
+        auto deliver = DeliveredOn<CodeSearchAnswer>(context, std::move(done));
+        if (const auto alive = source.lock()) {
+            alive->Search(text, std::move(deliver));
+        } else {
+            deliver({{}, QStringLiteral("the quote service has stopped")});
         }
     };
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CodeSearch.h"
 #include "quoteservice/QuoteSource.h"
 
 #include <cstdint>
@@ -24,6 +25,9 @@ public:
     // Hands the service the codes a refresh is about to ask for, so it fetches them ahead; does nothing once
     // the service has stopped.
     std::function<void(const std::vector<std::string>&)> Prefetcher() const;
+    // Finds the codes a text may mean, the answer delivered on the context's thread; once the service has
+    // stopped, every search fails at once.
+    CodeSearchCall SearchCaller() const;
     void Stop();
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CodeSearch.h"
 #include "quoteservice/QuoteCache.h"
 #include "quoteservice/QuoteSource.h"
 #include "quoteservice/UpstreamBreaker.h"
@@ -18,6 +19,9 @@ struct LiveSettings {
     std::string caBundle; // empty: the system's CA store
     std::chrono::seconds cacheTime{15};
     std::size_t cacheSize = 2048;
+    // A search's answer is kept longer: the names behind a text change seldom.
+    std::chrono::seconds searchTime{10 * 60};
+    std::size_t searchCacheSize = 256;
     // After the host could not be reached or did not answer in time, answers fail at once for this long.
     std::chrono::seconds restTime{30};
     // The wall clock the breaker keeps its rests by; empty: the system's.
@@ -26,7 +30,8 @@ struct LiveSettings {
 
 // Quotes from the chart endpoint, one request per code and cache time; errors are cached like quotes. A code
 // asked while its request is under way waits for that request. Prefetch asks ahead of the rows, in list
-// order, at most PrefetchDepth codes beyond the last one asked.
+// order, at most PrefetchDepth codes beyond the last one asked. A search goes to the same host's search path
+// through the same fetcher, breaker and rest; a text asked again while its search is under way waits for it.
 class LiveSource : public QuoteSource {
 public:
     static constexpr std::size_t PrefetchDepth = 64;
@@ -37,6 +42,7 @@ public:
     SourceAnswer Answer(const std::string& symbol) override;
     void Prefetch(const std::vector<std::string>& codes) override;
     void Abort() override { fetcher_.Abort(); }
+    void Search(const QString& text, SearchDone done) override;
 
 private:
     using Pending = std::shared_future<SourceAnswer>;
@@ -50,6 +56,11 @@ private:
     void Finished(const std::string& symbol, const FetchResult& result,
                   const std::shared_ptr<std::promise<SourceAnswer>>& promise);
     SourceAnswer Mapped(const std::string& symbol, const FetchResult& result);
+    // Under mutex_: a host that could not be reached or did not answer in time is left alone for a while.
+    void RestAfter(const FetchResult& result, const std::string& reason);
+
+    void SearchFinished(const std::string& text, const FetchResult& result);
+    CodeSearchAnswer SearchAnswer(const FetchResult& result);
 
     std::string baseUrl_;
     std::string host_;
@@ -60,6 +71,8 @@ private:
     QuoteCache::Clock::time_point restUntil_{};
     std::string restReason_;
     std::map<std::string, Pending> underWay_;
+    KeptAnswers<CodeSearchAnswer> searches_;
+    std::map<std::string, std::vector<SearchDone>> searchesUnderWay_;
     // The list handed over for fetching ahead; asked_ is past the last code a row asked for, started_ past
     // the last one looked at, and launched_ holds the places of those fetched ahead and not yet asked.
     std::vector<std::string> ahead_;

@@ -11,6 +11,7 @@ class UnavailableSource : public QuoteSource {
 public:
     explicit UnavailableSource(std::string reason) : reason_(std::move(reason)) {}
     SourceAnswer Answer(const std::string&) override { return {503, reason_ + "\r\n", std::time(nullptr)}; }
+    void Search(const QString&, SearchDone done) override { done({{}, QString::fromStdString(reason_)}); }
 
 private:
     std::string reason_;

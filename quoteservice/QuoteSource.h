@@ -3,9 +3,14 @@
 #include "quoteservice/QuoteBook.h"
 
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+// Of Qt's types only their names, so quote-server's own code stays clear of Qt's keywords.
+class QString;
+struct CodeSearchAnswer;
 
 // What a source gives for one code: a quote line with status 200, or an error status with a one-line reason.
 // Both bodies end in CR LF.
@@ -26,6 +31,9 @@ public:
     virtual void Abort() {}
     // The codes a client is about to ask for, in the order it will ask; a source may fetch them ahead.
     virtual void Prefetch(const std::vector<std::string>&) {}
+    // Finds the codes a text may mean. done runs once, on any thread, perhaps before this returns.
+    using SearchDone = std::function<void(CodeSearchAnswer)>;
+    virtual void Search(const QString& text, SearchDone done) = 0;
 };
 
 // Which source, and for the live one where to ask.

@@ -10,12 +10,14 @@
 
 namespace httplib {
 class Server;
+struct Response;
 }
 
 // A stand-in for the chart endpoint on 127.0.0.1: GET /chart/SYMBOL answers with the reply file set for that
-// symbol (status, body and type), 404 with the not-found reply otherwise. Over TLS when given a certificate
-// and key. Answers 32 requests at once, each after the delay set. Counts the requests per symbol, the
-// connections they came on and the most it answered at once. Stops when destroyed.
+// symbol (status, body and type), 404 with the not-found reply otherwise. The same host's search, GET
+// /v1/finance/search?q=TEXT, answers with the reply set for that text, else with no quotes. Over TLS when
+// given a certificate and key. Answers 32 requests at once, each after the delay set. Counts the requests per
+// symbol, the connections they came on and the most it answered at once. Stops when destroyed.
 class ChartFixture {
 public:
     struct Reply {
@@ -41,6 +43,11 @@ public:
     QString baseUrl(const QString& host = {}) const;
     int requests(const QString& symbol) const;
     int allRequests() const;
+    void setSearch(const QString& text, const Reply& reply);
+    // The searches for a text, all the searches, and the request line's target of the last one.
+    int searches(const QString& text) const;
+    int allSearches() const;
+    QString lastSearchTarget() const;
     // Each reply waits this long first, like a round trip to the real endpoint.
     void setDelay(int milliseconds) { delayMs_ = milliseconds; }
     // The connections requests came on, and the most requests under way at one time.
@@ -53,6 +60,9 @@ public:
     QString lastContentEncoding() const;
 
 private:
+    // Sends the reply after the delay set, and after a hang when it asks for one.
+    void answer(const Reply& reply, httplib::Response& response);
+
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     int port_ = 0;
@@ -69,6 +79,9 @@ private:
     mutable std::mutex mutex_;
     QMap<QString, Reply> replies_;
     QMap<QString, int> counts_;
+    QMap<QString, Reply> searchReplies_;
+    QMap<QString, int> searchCounts_;
+    QString lastSearchTarget_;
     QString acceptEncoding_;
     QString contentEncoding_;
 };
