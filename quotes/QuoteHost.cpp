@@ -7,6 +7,7 @@ struct Embedded {
     bool demo = false;
     QString failure;
     QuotePrefetch prefetch;
+    CodeSearchCall search;
 };
 
 Embedded& EmbeddedService() {
@@ -30,16 +31,21 @@ bool WantsEmbeddedQuoteService() {
     return ConfiguredHost().isEmpty();
 }
 
-void UseEmbeddedQuoteService(const QString& hostPort, bool demo, QuotePrefetch prefetch) {
-    EmbeddedService() = {hostPort, demo, QString(), std::move(prefetch)};
+void UseEmbeddedQuoteService(const QString& hostPort, bool demo, QuotePrefetch prefetch,
+                             CodeSearchCall search) {
+    EmbeddedService() = {hostPort, demo, QString(), std::move(prefetch), std::move(search)};
 }
 
 QuotePrefetch EmbeddedQuotePrefetch() {
     return QuoteHostIsEmbedded() ? EmbeddedService().prefetch : QuotePrefetch();
 }
 
+CodeSearchCall EmbeddedCodeSearch() {
+    return QuoteHostIsEmbedded() ? EmbeddedService().search : CodeSearchCall();
+}
+
 void EmbeddedQuoteServiceFailed(const QString& reason) {
-    EmbeddedService() = {QString(), false, reason, {}};
+    EmbeddedService() = {QString(), false, reason, {}, {}};
 }
 
 QString EmbeddedQuoteServiceFailure() {
