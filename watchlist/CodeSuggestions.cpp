@@ -38,6 +38,8 @@ CodeSuggestions::CodeSuggestions(QLineEdit& codeBox, QComboBox& exchangeBox, Cod
     codeBox_.setAccessibleDescription(tr("Type a company name or a code; suggestions appear below"));
 
     pause_->setSingleShot(true);
+    // A coarse timer may fire a twentieth of the pause late, which the user would wait on.
+    pause_->setTimerType(Qt::PreciseTimer);
     pause_->setInterval(PauseMs);
     connect(pause_, &QTimer::timeout, this, &CodeSuggestions::Ask);
     connect(&codeBox_, &QLineEdit::textEdited, this, &CodeSuggestions::Edited);
