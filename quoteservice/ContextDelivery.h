@@ -8,37 +8,39 @@
 #include <mutex>
 #include <utility>
 
-// Hands an answer made on any thread to a callback on the thread of a context object, or drops it when the
-// context is gone by then. The context's destruction waits for a hand-over under way, so nothing is posted to
-// an object being destroyed, and Qt drops what was posted to it when it goes.
+// Hands an answer from any thread to done on context's thread, through its event loop (never before the
+// asker's call returns); once context is gone, the answer is dropped. Made on context's thread while it
+// lives. One shape for every asynchronous call of the program's own service.
 template <typename Answer>
-std::function<void(Answer)> DeliveredOn(QObject* context, std::function<void(const Answer&)> done) {
-    struct Target {
-        std::mutex mutex;
-        QObject* object = nullptr;
-    };
-    // Stops watching the context once neither the caller nor a posted answer can deliver any more.
+std::function<void(Answer)> DeliverOn(QObject* context, std::function<void(const Answer&)> done) {
+    // Whether the context still lives, told across threads: its destruction waits for a hand-over under
+    // way, and whatever it was handed then goes with its other pending events.
     struct Watch {
-        std::shared_ptr<Target> target;
+        std::mutex mutex;
+        QObject* context = nullptr;
         QMetaObject::Connection destroyed;
+
         ~Watch() { QObject::disconnect(destroyed); }
     };
-    auto target = std::make_shared<Target>();
-    target->object = context;
     auto watch = std::make_shared<Watch>();
-    watch->target = target;
-    // Runs on the thread that destroys the context, before its posted calls are dropped.
-    watch->destroyed = QObject::connect(context, &QObject::destroyed, [target] {
-        std::lock_guard lock(target->mutex);
-        target->object = nullptr;
-    });
+    if (context) {
+        watch->context = context;
+        // Without a receiver the slot runs where the context is destroyed, while it is.
+        watch->destroyed =
+            QObject::connect(context, &QObject::destroyed, [weak = std::weak_ptr<Watch>(watch)] {
+                if (const auto alive = weak.lock()) {
+                    std::lock_guard lock(alive->mutex);
+                    alive->context = nullptr;
+                }
+            });
+    }
     return [watch, done = std::move(done)](Answer answer) {
-        std::lock_guard lock(watch->target->mutex);
-        if (!watch->target->object) {
+        std::lock_guard lock(watch->mutex);
+        if (!watch->context) {
             return;
         }
         QMetaObject::invokeMethod(
-            watch->target->object, [watch, done, answer = std::move(answer)] { done(answer); },
+            watch->context, [watch, done, answer = std::move(answer)] { done(answer); },
             Qt::QueuedConnection);
     };
 }

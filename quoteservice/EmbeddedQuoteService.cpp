@@ -180,7 +180,7 @@ CodeSearchCall EmbeddedQuoteService::SearchCaller() const {
     }
     return [source = std::weak_ptr<QuoteSource>(running_->source)](
                const QString& text, QObject* context, std::function<void(const CodeSearchAnswer&)> done) {
-        auto deliver = DeliveredOn<CodeSearchAnswer>(context, std::move(done));
+        auto deliver = DeliverOn(context, std::move(done));
         if (const auto alive = source.lock()) {
             alive->Search(text, std::move(deliver));
         } else {
