@@ -11,7 +11,7 @@
 namespace httplib {
 class Server;
 struct Response;
-}
+} // namespace httplib
 
 // A stand-in for the chart endpoint on 127.0.0.1: GET /chart/SYMBOL answers with the reply file set for that
 // symbol (status, body and type), 404 with the not-found reply otherwise. The same host's search, GET
