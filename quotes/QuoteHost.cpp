@@ -7,6 +7,8 @@ struct Embedded {
     bool demo = false;
     QString failure;
     QuotePrefetch prefetch;
+    ChartCall chart;
+    DetailsCall details;
     CodeSearchCall search;
 };
 
@@ -31,13 +33,23 @@ bool WantsEmbeddedQuoteService() {
     return ConfiguredHost().isEmpty();
 }
 
-void UseEmbeddedQuoteService(const QString& hostPort, bool demo, QuotePrefetch prefetch,
-                             CodeSearchCall search) {
-    EmbeddedService() = {hostPort, demo, QString(), std::move(prefetch), std::move(search)};
+void UseEmbeddedQuoteService(const QString& hostPort, bool demo, QuotePrefetch prefetch, ChartCall chart,
+                             DetailsCall details, CodeSearchCall search) {
+    EmbeddedService() = {
+        hostPort,         demo, QString(), std::move(prefetch), std::move(chart), std::move(details),
+        std::move(search)};
 }
 
 QuotePrefetch EmbeddedQuotePrefetch() {
     return QuoteHostIsEmbedded() ? EmbeddedService().prefetch : QuotePrefetch();
+}
+
+ChartCall EmbeddedChartCall() {
+    return QuoteHostIsEmbedded() ? EmbeddedService().chart : ChartCall();
+}
+
+DetailsCall EmbeddedDetailsCall() {
+    return QuoteHostIsEmbedded() ? EmbeddedService().details : DetailsCall();
 }
 
 CodeSearchCall EmbeddedCodeSearch() {
@@ -45,7 +57,7 @@ CodeSearchCall EmbeddedCodeSearch() {
 }
 
 void EmbeddedQuoteServiceFailed(const QString& reason) {
-    EmbeddedService() = {QString(), false, reason, {}, {}};
+    EmbeddedService() = {QString(), false, reason, {}, {}, {}, {}};
 }
 
 QString EmbeddedQuoteServiceFailure() {

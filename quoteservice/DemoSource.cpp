@@ -2,6 +2,7 @@
 
 #include "core/SampleList.h"
 #include "quoteservice/ChartMapping.h"
+#include "quoteservice/DemoCharts.h"
 #include "quoteservice/SearchMapping.h"
 
 SourceAnswer DemoSource::Answer(const std::string& symbol) {
@@ -30,4 +31,9 @@ void DemoSource::Search(const QString& text, SearchDone done) {
         }
     }
     done(std::move(answer));
+}
+
+void DemoSource::Chart(const std::string& code, ChartRange range, ChartDone done) {
+    const auto now = clock_ ? clock_() : std::chrono::system_clock::now();
+    done(DemoChart(code, range, QDateTime::fromSecsSinceEpoch(std::chrono::system_clock::to_time_t(now))));
 }

@@ -2,16 +2,24 @@
 
 #include "quoteservice/QuoteSource.h"
 
-// Made-up prices from the random walk, with no network at all. A search finds the codes of the sample list
-// whose code or company holds the text.
+#include <chrono>
+#include <functional>
+
+// Made-up prices from the random walk, and made-up charts, with no network at all. A search finds the codes
+// of the sample list whose code or company holds the text.
 class DemoSource : public QuoteSource {
 public:
-    explicit DemoSource(QuoteBook& book) : book_(book) {}
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+
+    // An empty clock is the system's.
+    DemoSource(QuoteBook& book, Clock clock = {}) : book_(book), clock_(std::move(clock)) {}
 
     SourceAnswer Answer(const std::string& symbol) override;
     bool IsDemo() const override { return true; }
     void Search(const QString& text, SearchDone done) override;
+    void Chart(const std::string& code, ChartRange range, ChartDone done) override;
 
 private:
     QuoteBook& book_;
+    Clock clock_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ChartData.h"
 #include "core/CodeSearch.h"
 #include "quoteservice/QuoteSource.h"
 
@@ -28,6 +29,11 @@ public:
     // Finds the codes a text may mean, the answer delivered on the context's thread; once the service has
     // stopped, every search fails at once.
     CodeSearchCall SearchCaller() const;
+    // The chart window's two calls: the bars and details of a code over a range, answered on the asking
+    // context's thread, and the details of a code's latest quote, at once and without the network. Once the
+    // service has stopped, a chart is unavailable and no details are known.
+    ChartCall ChartCaller() const;
+    DetailsCall DetailsCaller() const;
     void Stop();
 
 private:

@@ -16,8 +16,6 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 
-Q_DECLARE_METATYPE(ChartFixture::Reply)
-
 namespace {
 
 // What the program's categories logged while a test ran: "category: text" per line.

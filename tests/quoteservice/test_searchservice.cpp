@@ -122,7 +122,7 @@ private slots:
         EmbeddedQuoteService unreachable(SearchSource("live", "http://127.0.0.1:9/chart/"));
         unreachable.SearchCaller()("apple", &context, received.done());
         QTRY_COMPARE(received.answers.size(), 3);
-        QCOMPARE(received.answers[0].failure, QStringLiteral("the quote service has stopped"));
+        QCOMPARE(received.answers[0].failure, QStringLiteral("The quote service has stopped."));
         QCOMPARE(received.answers[1].failure,
                  QStringLiteral("unknown quote source \"nonsense\" (live or demo)"));
         QVERIFY2(
