@@ -62,14 +62,15 @@ void CodeSuggestions::Ask() {
 }
 
 void CodeSuggestions::Show(const QString& asked, const CodeSearchAnswer& answer) {
+    if (!answer.failure.isEmpty()) {
+        qCInfo(lcNet).nospace().noquote() << "no suggestions for \"" << asked << "\": " << answer.failure;
+    }
+    // A newer text was typed, or the user has moved on.
     if (asked != asked_ || codeBox_.text().trimmed() != asked || !codeBox_.hasFocus()) {
         return;
     }
     asked_.clear();
-    if (!answer.failure.isEmpty()) {
-        qCInfo(lcNet).nospace().noquote() << "no suggestions for \"" << asked << "\": " << answer.failure;
-        return;
-    }
+    entries_->removeRows(0, entries_->rowCount());
     for (const CodeSuggestion& suggestion : answer.suggestions) {
         auto* entry = new QStandardItem(suggestion.line);
         entry->setData(suggestion.code, CodeRole);
