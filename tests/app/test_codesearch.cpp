@@ -1,4 +1,5 @@
 #include "app/QuoteServiceStart.h"
+#include "core/ChartData.h"
 #include "core/Columns.h"
 #include "core/Exchanges.h"
 #include "quoteservice/EmbeddedQuoteService.h"
@@ -289,8 +290,9 @@ private slots:
         QVERIFY(!list()->isVisible());
     }
 
-    // A 429 to a search opens no list, and the breaker then holds further searches and the quotes too.
-    void aRefusalHoldsSearchesAndQuotes() {
+    // A 429 to a search opens no list, and the breaker then holds further searches, the quotes and the charts
+    // too.
+    void aRefusalHoldsSearchesQuotesAndCharts() {
         upstream_->setSearch("apple", {429, "throttled.txt", false, "120"});
         upstream_->set("IBM", {200, "us-equity.json"});
         QTest::keyClicks(codeBox(), "apple");
@@ -312,6 +314,13 @@ private slots:
         auto* grid = f_->control<GridControl>(QStringLiteral("grdWatchList"));
         QCOMPARE(grid->Rows(), 2);
         QCOMPARE(grid->TextMatrix(1, LastColumn), QString());
+
+        std::optional<ChartAnswer> chart;
+        service_->ChartCaller()("IBM", ChartRange::OneDay, this,
+                                [&chart](const ChartAnswer& answer) { chart = answer; });
+        QTRY_VERIFY(chart);
+        QCOMPARE(chart->outcome, ChartAnswer::Outcome::Unavailable);
+        QVERIFY2(chart->reason.startsWith("Yahoo Finance is limiting requests"), qPrintable(chart->reason));
         QCOMPARE(upstream_->requests("IBM"), 0);
     }
 
