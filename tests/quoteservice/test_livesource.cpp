@@ -283,10 +283,12 @@ private slots:
         QElapsedTimer elapsed;
         elapsed.start();
         source.Prefetch(codes);
-        // A chart asked meanwhile waits its turn behind the list, and is answered with the same reason.
+        // A chart and a search asked meanwhile wait their turn behind the list, and hear the same reason.
         std::promise<ChartAnswer> charted;
         source.Chart("CHART", ChartRange::OneMonth,
                      [&charted](const ChartAnswer& answer) { charted.set_value(answer); });
+        std::promise<CodeSearchAnswer> searched;
+        source.Search("acme", [&searched](const CodeSearchAnswer& answer) { searched.set_value(answer); });
         for (const auto& code : codes) {
             const QString body = QString::fromStdString(source.Answer(code).body);
             QVERIFY2(status == 0 ? body.startsWith(expected) : body == expected, qPrintable(body));
@@ -296,6 +298,11 @@ private slots:
         QVERIFY(chart.wait_for(std::chrono::milliseconds(ReplyTimeoutMs)) == std::future_status::ready);
         QCOMPARE(chart.get().reason, expected.left(expected.indexOf(" Details: ")));
         QCOMPARE(upstream.requests("CHART"), 0);
+        auto search = searched.get_future();
+        QVERIFY(search.wait_for(std::chrono::milliseconds(ReplyTimeoutMs)) == std::future_status::ready);
+        const QString failure = search.get().failure;
+        QVERIFY2(failure.startsWith(expected.trimmed()), qPrintable(failure));
+        QCOMPARE(upstream.allSearches(), 0);
         QVERIFY2(upstream.allRequests() <= int(UpstreamFetcher::MaxParallel),
                  qPrintable(QString::number(upstream.allRequests())));
         // Today's queue would take a request timeout for each 8 codes: 80 s.
