@@ -1,6 +1,7 @@
 #include "QuoteServiceStart.h"
 
 #include "common/ProgramFacts.h"
+#include "downloader/CurlInternetLayer.h"
 #include "quotes/QuoteHost.h"
 #include "quoteservice/EmbeddedQuoteService.h"
 
@@ -18,13 +19,27 @@ QString ChosenQuoteSource() {
     return setting.isEmpty() ? QStringLiteral("live") : setting;
 }
 
+namespace {
+
+// The window's requests reach the service through the libcurl layer, which adds the service's secret to
+// those for its host and port while it runs.
+ServiceAccessHooks WindowSendsTheSecret() {
+    return {[](const ServiceAccess& access) {
+                DefaultCurlLayer().setOwnService(QByteArray::fromStdString(access.host), access.port,
+                                                 QByteArray::fromStdString(access.secret));
+            },
+            [] { DefaultCurlLayer().clearOwnService(); }};
+}
+
+} // namespace
+
 std::unique_ptr<EmbeddedQuoteService> StartQuoteService() {
     if (!WantsEmbeddedQuoteService())
         return nullptr;
     SourceSettings source;
     source.name = ChosenQuoteSource().toStdString();
     try {
-        auto service = std::make_unique<EmbeddedQuoteService>(source);
+        auto service = std::make_unique<EmbeddedQuoteService>(source, WindowSendsTheSecret());
         auto prefetcher = service->Prefetcher();
         UseEmbeddedQuoteService(
             QStringLiteral("127.0.0.1:%1").arg(service->Port()), service->IsDemo(),

@@ -10,6 +10,6 @@ class EmbeddedQuoteService;
 QString ChosenQuoteSource();
 
 // Starts the program's own quote service when no quote host is configured, and points the quote requests at
-// it; nothing otherwise. When it cannot start, every quote fails with the reason. The service stops when the
-// returned object goes.
+// it, which carry its secret while it runs; nothing otherwise. When it cannot start, every quote fails with
+// the reason. The service stops when the returned object goes.
 std::unique_ptr<EmbeddedQuoteService> StartQuoteService();

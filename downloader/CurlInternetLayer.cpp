@@ -194,6 +194,28 @@ void CurlInternetLayer::setTimeouts(std::chrono::milliseconds connect, std::chro
     stallTimeout_ = stall;
 }
 
+void CurlInternetLayer::setOwnService(const QByteArray& host, std::uint16_t port, const QByteArray& secret) {
+    ownService_ = OwnService{host, port, "Authorization: Bearer " + secret};
+}
+
+void CurlInternetLayer::clearOwnService() {
+    ownService_.reset();
+}
+
+TransferRequest CurlInternetLayer::withOwnSecret(const TransferRequest& request) const {
+    if (!ownService_) {
+        return request;
+    }
+    const QUrl url(QString::fromLatin1(request.url));
+    if (url.scheme() != QLatin1String("http") || url.host() != QLatin1String(ownService_->host) ||
+        url.port(80) != ownService_->port) {
+        return request;
+    }
+    TransferRequest own = request;
+    own.headers.append(ownService_->authorization);
+    return own;
+}
+
 std::shared_ptr<CurlInternetLayer::Node> CurlInternetLayer::find(InternetHandle handle, int kinds) const {
     const auto it = nodes_.find(handle);
     if (it == nodes_.end() || !(it->second->kind & kinds))
@@ -334,8 +356,9 @@ bool CurlInternetLayer::startExchange(Node& node) {
     // Like the platform's HTTP layer: a moved resource is followed a few hops, on the web's own schemes only.
     TransferRequest request = node.request;
     for (int hop = 0;; ++hop) {
-        if (!exchange(node, request))
+        if (!exchange(node, hop == 0 ? withOwnSecret(request) : request)) {
             return false;
+        }
         const std::optional<QByteArray> target = node.transfer->redirectTarget();
         if (!target || hop == MaxRedirects || !isWebAddress(*target) || !isPlainText(*target))
             return true;

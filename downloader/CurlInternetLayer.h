@@ -1,6 +1,5 @@
 #pragma once
 
-#include "downloader/CurlTransfer.h"
 #include "downloader/InternetLayer.h"
 
 #include <QByteArray>
@@ -8,6 +7,10 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
+
+class CurlTransfer;
+struct TransferRequest;
 
 // The internet layer on libcurl. Handles are numbers that are never reused, so a stale handle never reaches
 // another object; closing a handle closes every handle opened from it.
@@ -21,6 +24,12 @@ public:
     // connect: how long a server may take to accept; stall: how long a response may stay silent once that
     // allowance is spent. A call that waits longer fails; a transfer paused for a full buffer is not silent.
     void setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds stall);
+
+    // The program's own service, while it runs: the first request of every exchange with exactly this host
+    // and port carries "Authorization: Bearer SECRET"; a redirect's next hop and every other server never
+    // see it. The calls the downloader makes stay as they are.
+    void setOwnService(const QByteArray& host, std::uint16_t port, const QByteArray& secret);
+    void clearOwnService();
 
     InternetHandle InternetOpen(const char* agent, std::int32_t accessType, const char* proxy,
                                 const char* proxyBypass, std::uint32_t flags) override;
@@ -55,6 +64,8 @@ private:
     void closeTree(InternetHandle handle);
     // Starts the node's exchange and waits for the response headers, following redirects.
     bool startExchange(Node& node);
+    // The request with the own service's secret when it goes to that service; otherwise as it is.
+    TransferRequest withOwnSecret(const TransferRequest& request) const;
     // One request of that exchange.
     bool exchange(Node& node, const TransferRequest& request);
     // Waits for a full buffer or the end of the body, then hands over what there is.
@@ -72,6 +83,12 @@ private:
     std::chrono::milliseconds stallTimeout_{15000};
     std::uint32_t lastError_ = 0;
     QByteArray lastErrorText_;
+    struct OwnService {
+        QByteArray host;
+        std::uint16_t port = 0;
+        QByteArray authorization; // the whole header line
+    };
+    std::optional<OwnService> ownService_;
 };
 
 // The process-wide layer that DefaultInternetLayer gives; its timeouts are 10 s to connect and 15 s of

@@ -3,9 +3,9 @@
 #include "common/Errors.h"
 #include "quoteservice/ChartBarsMapping.h"
 #include "quoteservice/ContextDelivery.h"
-#include "quoteservice/PeerCheck.h"
 #include "quoteservice/PlainReasons.h"
 #include "quoteservice/QuoteRoute.h"
+#include "quoteservice/ServiceSecret.h"
 #include "quoteservice/SocketStream.h"
 
 #include <httplib.h>
@@ -24,12 +24,12 @@ namespace {
 // The window keeps a connection or two open, one more for each refresh running inside another.
 constexpr std::size_t ConnectionThreads = 16;
 
-// The HTTP library's listener, threads and parser, with two checks of our own: a connection from any other
-// process is closed before a byte of it is read, and of HTTP only the window's GET and HEAD for the service's
-// own address are taken, before any body is read.
+// The HTTP library's listener, threads and parser, with checks of our own made on the request's head, before
+// any body is read: a request without the secret is refused (403) and its connection closed, and of the
+// rest only the window's GET and HEAD for the service's own address are taken.
 class PrivateServer : public httplib::Server {
 public:
-    explicit PrivateServer(QuoteSource& source) {
+    PrivateServer(QuoteSource& source, std::string secret) : secret_(std::move(secret)) {
         new_task_queue = [] { return new httplib::ThreadPool(ConnectionThreads); };
         Get(QuoteRoutePattern, [&source](const httplib::Request& request, httplib::Response& response) {
             AnswerFromSource(source, request, response);
@@ -74,21 +74,31 @@ private:
         return request.method == "GET" || request.method == "HEAD";
     }
 
+    bool CarriesOurSecret(const httplib::Request& request) const {
+        return request.get_header_value_count("Authorization") == 1 &&
+               CarriesSecret(request.get_header_value("Authorization"), secret_);
+    }
+
     bool Allowed(const httplib::Request& request) const {
-        return IsGetOrHead(request) && request.get_header_value_count("Host") == 1 &&
-               request.get_header_value("Host") == hostPort_;
+        return CarriesOurSecret(request) && IsGetOrHead(request) &&
+               request.get_header_value_count("Host") == 1 && request.get_header_value("Host") == hostPort_;
     }
 
     bool TurnAway(const httplib::Request& request, httplib::Response& response) const {
         if (Allowed(request)) {
             return false;
         }
-        if (IsGetOrHead(request)) {
+        // A stranger learns nothing more about what the service would take.
+        if (!CarriesOurSecret(request)) {
+            response.status = 403;
+        } else if (IsGetOrHead(request)) {
             response.status = 400;
         } else {
             response.status = 405;
             response.set_header("Allow", "GET, HEAD");
         }
+        // The connection ends with this reply.
+        response.set_header("Connection", "close");
         return true;
     }
 
@@ -103,9 +113,6 @@ private:
     }
 
     bool Admit(int socket) {
-        if (!PeerIsThisProcess(socket)) {
-            return false;
-        }
         std::lock_guard lock(mutex_);
         if (finishing_) {
             return false;
@@ -133,6 +140,7 @@ private:
         }
     }
 
+    const std::string secret_;
     std::string hostPort_;
     std::thread listening_;
     std::mutex mutex_;
@@ -145,16 +153,21 @@ private:
 struct EmbeddedQuoteService::Running {
     QuoteBook book{1};
     std::shared_ptr<QuoteSource> source;
+    ServiceAccess access;
     PrivateServer server;
-    std::uint16_t port = 0;
+    ServiceAccessHooks hooks;
 
-    explicit Running(const SourceSettings& settings)
-        : source(MakeQuoteSource(settings, book)), server(*source) {}
+    Running(const SourceSettings& settings, ServiceAccessHooks accessHooks)
+        : source(MakeQuoteSource(settings, book)), access{"127.0.0.1", 0, NewServiceSecret()},
+          server(*source, access.secret), hooks(std::move(accessHooks)) {}
 };
 
-EmbeddedQuoteService::EmbeddedQuoteService(const SourceSettings& source)
-    : running_(std::make_unique<Running>(source)) {
-    running_->port = running_->server.Start();
+EmbeddedQuoteService::EmbeddedQuoteService(const SourceSettings& source, ServiceAccessHooks hooks)
+    : running_(std::make_unique<Running>(source, std::move(hooks))) {
+    running_->access.port = running_->server.Start();
+    if (running_->hooks.opened) {
+        running_->hooks.opened(running_->access);
+    }
 }
 
 EmbeddedQuoteService::~EmbeddedQuoteService() {
@@ -162,7 +175,11 @@ EmbeddedQuoteService::~EmbeddedQuoteService() {
 }
 
 std::uint16_t EmbeddedQuoteService::Port() const {
-    return running_ ? running_->port : 0;
+    return running_ ? running_->access.port : 0;
+}
+
+std::string EmbeddedQuoteService::Secret() const {
+    return running_ ? running_->access.secret : std::string();
 }
 
 std::function<void(const std::vector<std::string>&)> EmbeddedQuoteService::Prefetcher() const {
@@ -224,6 +241,9 @@ bool EmbeddedQuoteService::IsDemo() const {
 void EmbeddedQuoteService::Stop() {
     if (!running_) {
         return;
+    }
+    if (running_->hooks.closed) {
+        running_->hooks.closed();
     }
     running_->source->Abort();
     running_->server.Finish();

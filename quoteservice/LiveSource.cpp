@@ -6,6 +6,7 @@
 #include "quoteservice/SearchMapping.h"
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -15,6 +16,12 @@ std::string OneLine(std::string text) {
 
 bool IsRefusal(const FetchResult& result) {
     return result.outcome == FetchResult::Outcome::Reply && (result.status == 429 || result.status == 503);
+}
+
+// For a request fetched ahead and dropped unsent when a new list no longer held its code; nothing waits on
+// it.
+SourceAnswer NotAskedAnswer() {
+    return {503, "not asked: the code left the list before its request was sent\r\n", std::time(nullptr)};
 }
 
 } // namespace
@@ -36,24 +43,96 @@ SourceAnswer LiveSource::Answer(const std::string& symbol) {
             return *kept;
         }
         if (const auto found = underWay_.find(symbol); found != underWay_.end()) {
-            pending = found->second;
+            found->second.asked = true;
+            pending = found->second.answer;
         } else if (auto resting = RestingAnswer()) {
             return *resting;
         } else {
-            pending = Start(symbol);
+            pending = Start(symbol, true);
         }
     }
     return pending.get();
 }
 
 void LiveSource::Prefetch(const std::vector<std::string>& codes) {
-    std::lock_guard lock(mutex_);
-    ahead_.clear();
-    std::copy_if(codes.begin(), codes.end(), std::back_inserter(ahead_), IsAskableCode);
-    asked_ = 0;
-    started_ = 0;
-    launched_.clear();
-    TopUp();
+    Unsent dropped;
+    {
+        std::lock_guard lock(mutex_);
+        ahead_.clear();
+        std::copy_if(codes.begin(), codes.end(), std::back_inserter(ahead_), IsAskableCode);
+        // What an earlier list left queued and no refresh will ask for goes; what something waits on stays.
+        const std::set<std::string> listed(ahead_.begin(), ahead_.end());
+        WithdrawQuotes(
+            [&listed](const std::string& symbol, const UnderWay& request) {
+                return !request.asked && !listed.contains(symbol);
+            },
+            NotAskedAnswer(), dropped);
+        asked_ = 0;
+        started_ = 0;
+        launched_.clear();
+        TopUp();
+    }
+    dropped.Answer();
+}
+
+void LiveSource::Unsent::Answer() {
+    for (auto& [promise, answer] : quotes) {
+        promise->set_value(std::move(answer));
+    }
+    for (auto& [done, answer] : charts) {
+        done(answer);
+    }
+    for (auto& [done, answer] : searches) {
+        done(answer);
+    }
+}
+
+void LiveSource::WithdrawQuotes(const Which& which, const SourceAnswer& answer, Unsent& unsent) {
+    for (auto request = underWay_.begin(); request != underWay_.end();) {
+        if (which(request->first, request->second) && fetcher_.Withdraw(request->second.ticket)) {
+            unsent.quotes.emplace_back(std::move(request->second.promise), answer);
+            request = underWay_.erase(request);
+        } else {
+            ++request;
+        }
+    }
+}
+
+void LiveSource::StopQueueWhileResting(Unsent& unsent) {
+    const auto resting = RestingAnswer();
+    if (!resting) {
+        return;
+    }
+    WithdrawQuotes([](const std::string&, const UnderWay&) { return true; }, *resting, unsent);
+    ChartAnswer chart = ChartFailure(ChartAnswer::Outcome::Unavailable, SentenceOf(resting->body));
+    chart.fetchedAt = QDateTime::fromSecsSinceEpoch(std::chrono::system_clock::to_time_t(breaker_.Now()));
+    for (auto request = chartTickets_.begin(); request != chartTickets_.end();) {
+        if (fetcher_.Withdraw(request->second)) {
+            const auto& [code, range] = request->first;
+            for (auto& done : charts_.Finish(code, range)) {
+                unsent.charts.emplace_back(std::move(done), chart);
+            }
+            request = chartTickets_.erase(request);
+        } else {
+            ++request;
+        }
+    }
+    CodeSearchAnswer search;
+    search.failure = QString::fromStdString(OneLine(resting->body));
+    for (auto request = searchTickets_.begin(); request != searchTickets_.end();) {
+        if (fetcher_.Withdraw(request->second)) {
+            if (const auto waiting = searchesUnderWay_.find(request->first);
+                waiting != searchesUnderWay_.end()) {
+                for (auto& done : waiting->second) {
+                    unsent.searches.emplace_back(std::move(done), search);
+                }
+                searchesUnderWay_.erase(waiting);
+            }
+            request = searchTickets_.erase(request);
+        } else {
+            ++request;
+        }
+    }
 }
 
 std::optional<SourceAnswer> LiveSource::RestingAnswer() {
@@ -66,14 +145,14 @@ std::optional<SourceAnswer> LiveSource::RestingAnswer() {
     return std::nullopt;
 }
 
-LiveSource::Pending LiveSource::Start(const std::string& symbol) {
+LiveSource::Pending LiveSource::Start(const std::string& symbol, bool asked) {
     auto promise = std::make_shared<std::promise<SourceAnswer>>();
     Pending pending = promise->get_future().share();
-    underWay_.insert_or_assign(symbol, pending);
-    const bool queued = fetcher_.Submit(
+    const auto ticket = fetcher_.Submit(
         ChartRequestUrl(baseUrl_, symbol),
         [this, symbol, promise](const FetchResult& result) { Finished(symbol, result, promise); });
-    if (!queued) {
+    underWay_.insert_or_assign(symbol, UnderWay{pending, promise, ticket.value_or(0), asked});
+    if (!ticket) {
         underWay_.erase(symbol);
         FetchResult stopped;
         stopped.outcome = FetchResult::Outcome::Aborted;
@@ -109,7 +188,7 @@ void LiveSource::TopUp() {
             if (RestingAnswer()) {
                 return; // the rows ask again once the endpoint may be asked
             }
-            Start(code);
+            Start(code, false);
             launched_.push_back(started_);
         }
         ++started_;
@@ -138,6 +217,7 @@ void LiveSource::Finished(const std::string& symbol, const FetchResult& result,
     if (result.outcome == FetchResult::Outcome::Reply) {
         details = MapDayDetails(symbol, result.status, result.body);
     }
+    Unsent unsent;
     {
         std::lock_guard lock(mutex_);
         underWay_.erase(symbol);
@@ -145,8 +225,10 @@ void LiveSource::Finished(const std::string& symbol, const FetchResult& result,
         if (details) {
             charts_.KeepDetails(symbol, *details);
         }
+        StopQueueWhileResting(unsent);
     }
     promise->set_value(std::move(answer));
+    unsent.Answer();
 }
 
 void LiveSource::RestAfter(const FetchResult& result, const std::string& reasonLine) {
@@ -171,11 +253,12 @@ void LiveSource::Search(const QString& text, SearchDone done) {
         } else if (const auto resting = RestingAnswer()) {
             answer.failure = QString::fromStdString(OneLine(resting->body));
         } else {
-            const bool queued =
+            const auto ticket =
                 fetcher_.Submit(SearchRequestUrl(baseUrl_, searched),
                                 [this, key](const FetchResult& result) { SearchFinished(key, result); });
-            if (queued) {
+            if (ticket) {
                 searchesUnderWay_[key].push_back(std::move(done));
+                searchTickets_.insert_or_assign(key, *ticket);
                 return;
             }
             answer.failure = QString::fromStdString(ServiceStoppedSentence());
@@ -187,8 +270,10 @@ void LiveSource::Search(const QString& text, SearchDone done) {
 void LiveSource::SearchFinished(const std::string& text, const FetchResult& result) {
     const CodeSearchAnswer answer = SearchAnswer(result);
     std::vector<SearchDone> waiting;
+    Unsent unsent;
     {
         std::lock_guard lock(mutex_);
+        searchTickets_.erase(text);
         if (answer.failure.isEmpty()) {
             searches_.Keep(text, answer, QuoteCache::Clock::now());
         }
@@ -197,10 +282,12 @@ void LiveSource::SearchFinished(const std::string& text, const FetchResult& resu
             waiting = std::move(found->second);
             searchesUnderWay_.erase(found);
         }
+        StopQueueWhileResting(unsent);
     }
     for (auto& done : waiting) {
         done(answer);
     }
+    unsent.Answer();
 }
 
 CodeSearchAnswer LiveSource::SearchAnswer(const FetchResult& result) {
@@ -303,9 +390,14 @@ std::optional<ChartDetails> LiveSource::Details(const std::string& code) {
 }
 
 bool LiveSource::StartChart(const std::string& code, ChartRange range) {
-    return fetcher_.Submit(
+    const auto ticket = fetcher_.Submit(
         ChartRangeRequestUrl(baseUrl_, code, range),
         [this, code, range](const FetchResult& result) { ChartFinished(code, range, result); });
+    if (!ticket) {
+        return false;
+    }
+    chartTickets_.insert_or_assign({code, range}, *ticket);
+    return true;
 }
 
 void LiveSource::ChartFinished(const std::string& code, ChartRange range, const FetchResult& result) {
@@ -332,8 +424,10 @@ void LiveSource::ChartFinished(const std::string& code, ChartRange range, const 
     const auto now = breaker_.Now();
     answer.fetchedAt = QDateTime::fromSecsSinceEpoch(std::chrono::system_clock::to_time_t(now));
     std::vector<ChartDone> waiting;
+    Unsent unsent;
     {
         std::lock_guard lock(mutex_);
+        chartTickets_.erase({code, range});
         // Only what the endpoint said about the code is kept: a failure to reach it is not.
         if (answer.outcome != Outcome::Unavailable) {
             charts_.Keep(code, range, answer, now);
@@ -341,10 +435,12 @@ void LiveSource::ChartFinished(const std::string& code, ChartRange range, const 
         RestAfter(result, reasonLine);
         waiting = charts_.Finish(code, range);
         answer = Served(code, std::move(answer));
+        StopQueueWhileResting(unsent);
     }
     for (auto& done : waiting) {
         done(answer);
     }
+    unsent.Answer();
 }
 
 ChartAnswer LiveSource::Served(const std::string& code, ChartAnswer answer) const {

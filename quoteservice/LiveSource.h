@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <future>
 #include <map>
 #include <mutex>
@@ -34,7 +35,10 @@ struct LiveSettings {
 // order, at most PrefetchDepth codes beyond the last one asked. Charts go through the same fetcher, breaker
 // and rest, one request per code and range at a time, each answer kept for its range's keep time; their
 // details carry the day figures of the code's latest quote. So do searches, on the same host's search path:
-// one request per text at a time, each answer kept for searchTime.
+// one request per text at a time, each answer kept for searchTime. Once the endpoint refuses or cannot be
+// reached, nothing queued is sent: each queued request, quote, chart or search, is answered at once with the
+// reason. A new list drops the queued quote requests for codes it no longer holds, unless something waits on
+// them.
 class LiveSource : public QuoteSource {
 public:
     static constexpr std::size_t PrefetchDepth = 64;
@@ -51,9 +55,32 @@ public:
 
 private:
     using Pending = std::shared_future<SourceAnswer>;
+    using Promise = std::shared_ptr<std::promise<SourceAnswer>>;
+    // A code's request that has not ended. Asked: a row (or anything else) waits on it.
+    struct UnderWay {
+        Pending answer;
+        Promise promise;
+        UpstreamFetcher::Ticket ticket = 0;
+        bool asked = false;
+    };
+    // Requests taken off the fetcher's queue unsent, each with its answer; answered once the lock is
+    // released.
+    struct Unsent {
+        std::vector<std::pair<Promise, SourceAnswer>> quotes;
+        std::vector<std::pair<ChartDone, ChartAnswer>> charts;
+        std::vector<std::pair<SearchDone, CodeSearchAnswer>> searches;
+        void Answer();
+    };
+    using Which = std::function<bool(const std::string& symbol, const UnderWay& request)>;
+
     // All under mutex_.
     std::optional<SourceAnswer> RestingAnswer();
-    Pending Start(const std::string& symbol);
+    Pending Start(const std::string& symbol, bool asked);
+    // Takes the queued quote requests that match off the fetcher's queue: they are no longer under way.
+    void WithdrawQuotes(const Which& which, const SourceAnswer& answer, Unsent& unsent);
+    // While the endpoint is not to be asked, nothing queued goes out: every queued request is taken off the
+    // queue and answered with why.
+    void StopQueueWhileResting(Unsent& unsent);
     bool IsFreshOrUnderWay(const std::string& symbol);
     void Asked(const std::string& symbol);
     void TopUp();
@@ -82,9 +109,11 @@ private:
     std::mutex mutex_;
     QuoteCache::Clock::time_point restUntil_{};
     std::string restReason_;
-    std::map<std::string, Pending> underWay_;
+    std::map<std::string, UnderWay> underWay_;
     KeptAnswers<CodeSearchAnswer> searches_;
     std::map<std::string, std::vector<SearchDone>> searchesUnderWay_;
+    // The fetch of each text under way.
+    std::map<std::string, UpstreamFetcher::Ticket> searchTickets_;
     // The list handed over for fetching ahead; asked_ is past the last code a row asked for, started_ past
     // the last one looked at, and launched_ holds the places of those fetched ahead and not yet asked.
     std::vector<std::string> ahead_;
@@ -92,6 +121,8 @@ private:
     std::size_t started_ = 0;
     std::deque<std::size_t> launched_;
     KeptCharts charts_;
+    // The fetch of each code and range under way.
+    std::map<std::pair<std::string, ChartRange>, UpstreamFetcher::Ticket> chartTickets_;
     // Last, so it stops (and its thread ends) before anything its requests write into goes.
     UpstreamFetcher fetcher_;
 };

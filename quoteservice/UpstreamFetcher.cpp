@@ -9,7 +9,6 @@
 namespace {
 
 constexpr long ConnectTimeoutMs = 5'000;
-constexpr long RequestTimeoutMs = 10'000;
 constexpr std::size_t LargestBody = 2 * 1024 * 1024;
 // Waits for the network in steps no longer than this, so a stop is seen even if a wake-up were lost; idle,
 // the thread wakes for new work alone.
@@ -91,15 +90,28 @@ UpstreamFetcher::~UpstreamFetcher() {
     curl_share_cleanup(share_);
 }
 
-bool UpstreamFetcher::Submit(const std::string& url, Done done) {
+std::optional<UpstreamFetcher::Ticket> UpstreamFetcher::Submit(const std::string& url, Done done) {
+    Ticket ticket = 0;
     {
         std::lock_guard lock(mutex_);
         if (aborted_) {
-            return false;
+            return std::nullopt;
         }
-        queued_.push_back({url, std::move(done)});
+        ticket = ++lastTicket_;
+        queued_.push_back({ticket, url, std::move(done)});
     }
     curl_multi_wakeup(multi_);
+    return ticket;
+}
+
+bool UpstreamFetcher::Withdraw(Ticket ticket) {
+    std::lock_guard lock(mutex_);
+    const auto found = std::find_if(queued_.begin(), queued_.end(),
+                                    [ticket](const Request& request) { return request.ticket == ticket; });
+    if (found == queued_.end()) {
+        return false;
+    }
+    queued_.erase(found);
     return true;
 }
 
@@ -129,7 +141,7 @@ bool UpstreamFetcher::StartTransfer(Request request) {
     // A name lookup that hangs is bounded by the connect allowance, and its thread is never waited for.
     curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, ConnectTimeoutMs);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, RequestTimeoutMs);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(RequestTimeout.count()));
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, ""); // every encoding libcurl can undo
     curl_easy_setopt(easy, CURLOPT_USERAGENT, BrowserAgent);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &KeepBody);

@@ -4,8 +4,9 @@
 // against a refused port, the time from Close to the end of the program while a request waits, and a refresh
 // through the program's own service asking a stand-in for the chart endpoint beside the same refresh straight
 // at quote-server, a refresh of live codes through the program's own service with the stand-in answering
-// after a round trip's delay, Close while a name lookup hangs, and the client CPU of a refresh of the longest
-// list with a thousand alerts, none firing, beside the same refresh with none. Prints Markdown lines.
+// after a round trip's delay or not at all, Close while a name lookup hangs, and the client CPU of a refresh
+// of the longest list with a thousand alerts, none firing, beside the same refresh with none. Prints Markdown
+// lines. With --alerts or --silent-chart it runs that case alone.
 #include "alerts/DBusNotifier.h"
 #include "app/AlertWatch.h"
 #include "app/QuoteServiceStart.h"
@@ -157,6 +158,26 @@ double refreshThroughOwnService(const ChartFixture& upstream, int rows) {
     return double(clock.nsecsElapsed()) / 1e9;
 }
 
+// A refresh of 64 live codes through the program's own service while the chart stand-in takes every request
+// and never answers: the first requests time out, the service rests, and the rest of the list is answered at
+// once instead of being sent.
+void silentChartRefresh(QTextStream& out) {
+    constexpr int Rows = 64;
+    // The upstream fetcher's allowance for one request.
+    constexpr double RequestTimeout = 10;
+    ChartFixture upstream;
+    upstream.set("W1.AX", {200, "us-equity.json"});
+    for (int row = 1; row <= Rows; ++row) {
+        upstream.set(QString("S%1.AX").arg(row), {200, "us-equity.json", true});
+    }
+    const double seconds = refreshThroughOwnService(upstream, Rows);
+    out << "- " << Rows << " live codes through the program's own service, chart stand-in silent: "
+        << QString::number(seconds, 'f', 2) << " s (goal: at most " << RequestTimeout + 2
+        << " s, one request timeout and 2 s), " << upstream.allRequests() - upstream.requests("W1.AX")
+        << " upstream requests\n";
+    out.flush();
+}
+
 const char* const CloseWhileWaiting = "--close-while-waiting";
 const char* const SilentNameServer = "PELLORY_BENCH_SILENT_NAME_SERVER";
 
@@ -228,6 +249,10 @@ int main(int argc, char** argv) {
         return closeWhileWaiting();
     QTextStream out(stdout);
 
+    if (argc > 1 && QByteArray(argv[1]) == "--silent-chart") {
+        silentChartRefresh(out);
+        return 0;
+    }
     const bool alertsAlone = argc > 1 && QByteArray(argv[1]) == "--alerts";
     {
         const QuoteServer server;
@@ -298,6 +323,8 @@ int main(int argc, char** argv) {
             out.flush();
         }
     }
+
+    silentChartRefresh(out);
 
     for (const int delay : {0, 5, 20}) {
         QuoteServer server({"--delay", QString::number(delay)});

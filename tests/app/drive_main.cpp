@@ -1,8 +1,12 @@
 // Runs the program's start-up procedure and plays the steps named on the command line through the window's
 // widgets once the event loop runs. Writes what it was asked to report to standard output. Exits with Main's
 // status; 99 when the unload left the window reference set, 98 when the window showed again after it was
-// unloaded, 97 when a step could not be played. Every message box the window shows is answered at once and
-// printed as "message=TEXT", its line breaks as spaces.
+// unloaded, 97 when a step could not be played, 96 when /proc could not be hidden. Every message box the
+// window shows is answered at once and printed as "message=TEXT", its line breaks as spaces.
+//
+// With --without-proc before the steps, the program runs where /proc cannot be read: before anything starts
+// a thread it takes a mount namespace of its own and covers /proc with an empty one. It needs to run as root
+// of a user namespace of its own (unshare -r).
 //
 // Steps:
 //   report                  prints the window's state as key=value lines
@@ -35,10 +39,14 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <sched.h>
+#include <sys/mount.h>
 
 namespace {
 
+constexpr int ProcStillThere = 96;
 constexpr int StepFailed = 97;
 constexpr int ShownAfterUnload = 98;
 constexpr int ReferenceKept = 99;
@@ -216,9 +224,20 @@ bool play(frmWatchList& window, const QString& step) {
 
 } // namespace
 
+// Mounts made here stay in this process's namespace and never reach the one it came from.
+bool HideProc() {
+    return unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount("none", "/proc", "tmpfs", 0, nullptr) == 0;
+}
+
 int main(int argc, char* argv[]) {
+    const bool withoutProc = argc > 1 && std::strcmp(argv[1], "--without-proc") == 0;
+    if (withoutProc && !HideProc()) {
+        std::perror("hiding /proc");
+        return ProcStillThere;
+    }
     QApplication application(argc, argv);
-    const QStringList steps = application.arguments().mid(1);
+    const QStringList steps = application.arguments().mid(withoutProc ? 2 : 1);
     ShowWatch watch;
     bool stepsPlayed = true;
     QTimer::singleShot(0, [&] {

@@ -14,6 +14,27 @@
 #include <csignal>
 #include <sys/resource.h>
 
+namespace {
+
+// Why no program here can be started with /proc hidden from it (no unshare, namespaces not allowed); empty
+// when it can.
+QString ProcCannotBeHidden() {
+    QProcess probe;
+    probe.setProcessChannelMode(QProcess::MergedChannels);
+    probe.start("unshare", {"-rm", "mount", "-t", "tmpfs", "none", "/proc"});
+    if (!probe.waitForStarted(60'000)) {
+        return QStringLiteral("unshare is not installed");
+    }
+    if (!probe.waitForFinished(60'000) || probe.exitStatus() != QProcess::NormalExit ||
+        probe.exitCode() != 0) {
+        return QStringLiteral("namespaces are not allowed here: ") +
+               QString::fromLocal8Bit(probe.readAll()).trimmed();
+    }
+    return {};
+}
+
+} // namespace
+
 // The whole program, one process per start, driven through its widgets against the quote server.
 class TestEndToEnd : public QObject {
     Q_OBJECT
@@ -38,8 +59,10 @@ class TestEndToEnd : public QObject {
         return startIn(environment, steps, fileSizeLimit, ceilingMs);
     }
 
-    // The same with no quote host, so the program brings its own service.
-    Run startEmbedded(const QMap<QString, QString>& variables, const QStringList& steps) {
+    // The same with no quote host, so the program brings its own service; the program is started through the
+    // launcher when one is given.
+    Run startEmbedded(const QMap<QString, QString>& variables, const QStringList& steps,
+                      const QStringList& launcher = {}) {
         QProcessEnvironment environment = copy_->environment();
         for (const char* name :
              {"PELLORY_QUOTE_HOST", "PELLORY_QUOTE_SOURCE", "http_proxy", "HTTP_PROXY", "https_proxy",
@@ -47,11 +70,11 @@ class TestEndToEnd : public QObject {
             environment.remove(name);
         for (auto variable = variables.begin(); variable != variables.end(); ++variable)
             environment.insert(variable.key(), variable.value());
-        return startIn(environment, steps);
+        return startIn(environment, steps, 0, 180000, launcher);
     }
 
     Run startIn(QProcessEnvironment environment, const QStringList& steps, rlim_t fileSizeLimit = 0,
-                int ceilingMs = 180000) {
+                int ceilingMs = 180000, const QStringList& launcher = {}) {
         environment.insert("TEMP", copy_->folder.path());
         QProcess process;
         process.setProcessEnvironment(environment);
@@ -64,7 +87,11 @@ class TestEndToEnd : public QObject {
             });
         }
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(copy_->program, steps);
+        if (launcher.isEmpty()) {
+            process.start(copy_->program, steps);
+        } else {
+            process.start(launcher.first(), launcher.mid(1) + QStringList{copy_->program} + steps);
+        }
         Run run;
         if (!process.waitForFinished(ceilingMs)) {
             process.kill();
@@ -134,6 +161,27 @@ private slots:
         // IBM stands on two rows; four refreshes asked for it six times and for BHP.AX three times.
         QCOMPARE(upstream.requests("IBM"), 1);
         QCOMPARE(upstream.requests("BHP.AX"), 1);
+    }
+
+    // Where /proc cannot be read (some sandboxes, a chroot), the program's own service still answers its
+    // window: it knows the window by the secret the window's requests carry, not by a look into /proc.
+    void ownServiceAnswersWithoutProc() {
+        if (const QString unavailable = ProcCannotBeHidden(); !unavailable.isEmpty()) {
+            QSKIP(qPrintable(unavailable));
+        }
+        // LeakSanitizer stops the program's threads at its end through /proc; without it the program only
+        // runs.
+        const Run run = startEmbedded(
+            {{"PELLORY_QUOTE_SOURCE", "demo"}, {"ASAN_OPTIONS", "detect_leaks=0"}},
+            {"--without-proc", "add:ibm:NYSE Stock Exchanges (NYS)", "cells", "close"}, {"unshare", "-r"});
+        QCOMPARE(run.exitCode, 0);
+        const QStringList cells = run.report.filter(QRegularExpression("^cells1="));
+        QCOMPARE(cells.size(), 1);
+        QVERIFY2(QRegularExpression(R"(^cells1=IBM\|\d+\.\d+\|)").match(cells[0]).hasMatch(),
+                 qPrintable(cells[0]));
+        const QStringList notes = run.report.filter(QRegularExpression("^note1="));
+        QCOMPARE(notes.size(), 1);
+        QVERIFY2(!notes[0].contains("No quote") && !notes[0].contains("reset"), qPrintable(notes[0]));
     }
 
     // What the live source could not quote reaches the user: the row stays stale and its code's tooltip

@@ -142,6 +142,50 @@ private slots:
         QVERIFY(!get.headers.contains("authorization"));
     }
 
+    // Once the program's own service is installed, the first request of every exchange with its host and port
+    // carries its secret: the HEAD, the GET and the first hop of a redirect, but not the hop a redirect leads
+    // to, a request by another name or to another server; once it is removed, no request does.
+    void ownServiceAloneGetsItsSecret() {
+        CaptureServer own;
+        CaptureServer other;
+        const QByteArray secret(64, 'f');
+        const QByteArray bearer = "Bearer " + secret;
+        DefaultCurlLayer().setOwnService("127.0.0.1", std::uint16_t(own.port()), secret);
+        const InternetHandle session = openSession();
+        QVERIFY(layer.HttpSendRequest(headRequest(session, own.hostPort(), "/info"), nullptr, 0, nullptr, 0));
+        const QByteArray elsewhere = "http://" + other.hostPort() + "/elsewhere";
+        for (const QByteArray& url :
+             {"http://" + own.hostPort() + "/body", "http://" + own.hostPort() + "/moved/302/1",
+              "http://" + own.hostPort() + "/moved-to/302?" + elsewhere,
+              "http://localhost:" + QByteArray::number(own.port()) + "/by-name",
+              "http://" + other.hostPort() + "/direct"}) {
+            const InternetHandle file = layer.InternetOpenUrl(session, url.constData(), nullptr, 0, 0, 0);
+            QVERIFY2(file, url.constData());
+            QCOMPARE(readAll(layer, file), QByteArray("captured\r\n"));
+        }
+        DefaultCurlLayer().clearOwnService();
+        const QByteArray after = "http://" + own.hostPort() + "/after";
+        QVERIFY(layer.InternetOpenUrl(session, after.constData(), nullptr, 0, 0, 0));
+        layer.InternetCloseHandle(session);
+
+        using Seen = QList<QPair<QByteArray, QByteArray>>; // each request's target and Authorization
+        const auto seen = [](const CaptureServer& server) {
+            Seen targets;
+            for (const CaptureServer::Request& request : server.requests()) {
+                targets.append({request.target, request.headers.value("authorization")});
+            }
+            return targets;
+        };
+        QCOMPARE(seen(own), (Seen{{"/info", bearer},
+                                  {"/body", bearer},
+                                  {"/moved/302/1", bearer},
+                                  {"/moved/302/0", {}},
+                                  {"/moved-to/302?" + elsewhere, bearer},
+                                  {"/by-name", {}},
+                                  {"/after", {}}}));
+        QCOMPARE(seen(other), (Seen{{"/elsewhere", {}}, {"/direct", {}}}));
+    }
+
     void proxies_data() {
         QTest::addColumn<int>("access");
         QTest::addColumn<bool>("named");

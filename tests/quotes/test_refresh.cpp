@@ -1,3 +1,4 @@
+#include "app/QuoteServiceStart.h"
 #include "common/Colours.h"
 #include "core/Columns.h"
 #include "core/GridAlignment.h"
@@ -321,18 +322,12 @@ private slots:
         const QStringList codes{"C1", "C2", "C3", "C4", "C5", "C6"};
         for (const QString& code : codes)
             upstream.set(code, {200, "us-equity.json"});
-        SourceSettings live;
-        live.name = "live";
-        live.chartUrl = upstream.baseUrl().toStdString();
-        EmbeddedQuoteService service(live);
+        // Started as the program starts it, so the window's requests carry its secret.
         qputenv("PELLORY_QUOTE_HOST", "");
-        UseEmbeddedQuoteService(QString("127.0.0.1:%1").arg(service.Port()), false,
-                                [prefetcher = service.Prefetcher()](const QStringList& list) {
-                                    std::vector<std::string> names;
-                                    for (const QString& code : list)
-                                        names.push_back(code.toStdString());
-                                    prefetcher(names);
-                                });
+        qputenv("PELLORY_QUOTE_SOURCE", "live");
+        qputenv("PELLORY_CHART_URL", upstream.baseUrl().toLatin1());
+        const std::unique_ptr<EmbeddedQuoteService> service = StartQuoteService();
+        QVERIFY(service);
         fillGrid(codes);
         RefreshTarget run = target();
         run.prefetch = EmbeddedQuotePrefetch();
@@ -395,12 +390,11 @@ private slots:
         const QByteArray reply =
             R"({"chart":{"result":[{"meta":{)" + meta.toLatin1() + R"(}}],"error":null}})";
         upstream.set("COIN", {200, QString(), false, {}, reply});
-        SourceSettings live;
-        live.name = "live";
-        live.chartUrl = upstream.baseUrl().toStdString();
-        EmbeddedQuoteService service(live);
         qputenv("PELLORY_QUOTE_HOST", "");
-        UseEmbeddedQuoteService(QString("127.0.0.1:%1").arg(service.Port()), false);
+        qputenv("PELLORY_QUOTE_SOURCE", "live");
+        qputenv("PELLORY_CHART_URL", upstream.baseUrl().toLatin1());
+        const std::unique_ptr<EmbeddedQuoteService> service = StartQuoteService();
+        QVERIFY(service);
         SetUpWatchListGrid(*grid_, PriceDecimals::AsNeeded);
         fillGrid({"COIN"});
         RefreshWatchList(target());

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QtGlobal>
+#include <string>
 
 // What came back for one request, as bytes, with how the connection ended if it did.
 struct WireReply {
@@ -51,4 +52,9 @@ QByteArray QuoteRequest(const QByteArray& method, const QByteArray& symbol,
 // The Host header the program's own service on that port takes.
 inline QByteArray OwnHost(quint16 port) {
     return "127.0.0.1:" + QByteArray::number(port);
+}
+
+// The header line that carries the program's own service's secret.
+inline QByteArray OwnSecretHeader(const std::string& secret) {
+    return "Authorization: Bearer " + QByteArray::fromStdString(secret) + "\r\n";
 }

@@ -371,7 +371,8 @@ private slots:
         const auto chart = AskChart(service, "MSFT", ChartRange::OneMonth);
         QCOMPARE(chart->reason, resting);
         RawHttpClient client(service.Port());
-        client.send(QuoteRequest("GET", "MSFT", "HTTP/1.1", {}, OwnHost(service.Port())));
+        client.send(QuoteRequest("GET", "MSFT", "HTTP/1.1", OwnSecretHeader(service.Secret()),
+                                 OwnHost(service.Port())));
         QVERIFY(client.readReply(false, ReplyTimeoutMs).body.startsWith(resting.toLatin1()));
         QCOMPARE(upstream.requests("MSFT"), 0);
 
@@ -508,7 +509,8 @@ private slots:
         QVERIFY(!details("AAPL"));
 
         RawHttpClient client(service.Port());
-        client.send(QuoteRequest("GET", "AAPL", "HTTP/1.1", {}, OwnHost(service.Port())));
+        client.send(QuoteRequest("GET", "AAPL", "HTTP/1.1", OwnSecretHeader(service.Secret()),
+                                 OwnHost(service.Port())));
         QCOMPARE(client.readReply(false, ReplyTimeoutMs).statusLine, QByteArray("HTTP/1.1 200 OK"));
         QCOMPARE(upstream.requests("AAPL"), 1);
         const auto day = details("AAPL");

@@ -11,14 +11,22 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <future>
 #include <thread>
 #include <vector>
 
 namespace {
 
-WireReply Ask(quint16 port, const QByteArray& method, const QByteArray& symbol) {
-    RawHttpClient client(port);
-    client.send(QuoteRequest(method, symbol, "HTTP/1.1", {}, OwnHost(port)));
+// A request as the window makes it of the program's own service: for its host and port, with its secret.
+QByteArray OwnRequest(const EmbeddedQuoteService& service, const QByteArray& method,
+                      const QByteArray& symbol) {
+    return QuoteRequest(method, symbol, "HTTP/1.1", OwnSecretHeader(service.Secret()),
+                        OwnHost(service.Port()));
+}
+
+WireReply Ask(const EmbeddedQuoteService& service, const QByteArray& method, const QByteArray& symbol) {
+    RawHttpClient client(service.Port());
+    client.send(OwnRequest(service, method, symbol));
     return client.readReply(method == "HEAD", ReplyTimeoutMs);
 }
 
@@ -118,9 +126,9 @@ private slots:
         EmbeddedQuoteService service(Live(upstream.baseUrl()));
         QVERIFY(!service.IsDemo());
 
-        const auto head = Ask(service.Port(), "HEAD", "IBM");
-        const auto get = Ask(service.Port(), "GET", "IBM");
-        const auto again = Ask(service.Port(), "GET", "IBM");
+        const auto head = Ask(service, "HEAD", "IBM");
+        const auto get = Ask(service, "GET", "IBM");
+        const auto again = Ask(service, "GET", "IBM");
         QCOMPARE(get.statusLine, QByteArray("HTTP/1.1 200 OK"));
         QCOMPARE(get.body,
                  QByteArray("\"IBM\",168.97,\"6/4/2024\",\"4:00pm\",+2.12,167.00,169.87,166.30,3277498\r\n"));
@@ -242,31 +250,142 @@ private slots:
         QCOMPARE(upstream.requests("MSFT"), 1);
     }
 
-    // The program's own service serves this process alone, and of HTTP only what the window asks: anything
-    // else is turned away before a body is read.
+    // Once the endpoint refuses or stays silent, nothing queued goes out: of 64 codes handed ahead only those
+    // already under way reach it, every row hears the breaker's or the rest's reason, and a refusal that
+    // arrives while the breaker is open does not lengthen its rest.
+    void refusalStopsTheQueue_data() {
+        QTest::addColumn<int>("status"); // 0: the endpoint never answers
+        QTest::addColumn<QString>("retryAfter");
+        QTest::addColumn<int>("rest");
+        QTest::newRow("429 with Retry-After") << 429 << "120" << 120;
+        QTest::newRow("429 without") << 429 << "" << 60;
+        QTest::newRow("503") << 503 << "" << 60;
+        QTest::newRow("silent") << 0 << "" << 0;
+    }
+    void refusalStopsTheQueue() {
+        QFETCH(int, status);
+        QFETCH(QString, retryAfter);
+        QFETCH(int, rest);
+        ChartFixture upstream;
+        QVERIFY(upstream.isRunning());
+        const auto codes = Codes(int(LiveSource::PrefetchDepth));
+        for (const auto& code : codes) {
+            upstream.set(QString::fromStdString(code),
+                         status == 0 ? ChartFixture::Reply{200, "us-equity.json", true}
+                                     : ChartFixture::Reply{status, "throttled.txt", false, retryAfter});
+        }
+        HandClock clock;
+        LiveSource source(LiveOn(upstream, clock.clock()));
+        const QString hostPort = QUrl(upstream.baseUrl()).authority();
+        const QString expected =
+            status == 0 ? "No connection to Yahoo Finance. Details: " + hostPort + " did not answer in time"
+                        : clock.breakerBody(rest, hostPort + " answered HTTP " + QString::number(status));
+        QElapsedTimer elapsed;
+        elapsed.start();
+        source.Prefetch(codes);
+        // A chart and a search asked meanwhile wait their turn behind the list, and hear the same reason.
+        std::promise<ChartAnswer> charted;
+        source.Chart("CHART", ChartRange::OneMonth,
+                     [&charted](const ChartAnswer& answer) { charted.set_value(answer); });
+        std::promise<CodeSearchAnswer> searched;
+        source.Search("acme", [&searched](const CodeSearchAnswer& answer) { searched.set_value(answer); });
+        for (const auto& code : codes) {
+            const QString body = QString::fromStdString(source.Answer(code).body);
+            QVERIFY2(status == 0 ? body.startsWith(expected) : body == expected, qPrintable(body));
+        }
+        const qint64 took = elapsed.elapsed();
+        auto chart = charted.get_future();
+        QVERIFY(chart.wait_for(std::chrono::milliseconds(ReplyTimeoutMs)) == std::future_status::ready);
+        QCOMPARE(chart.get().reason, expected.left(expected.indexOf(" Details: ")));
+        QCOMPARE(upstream.requests("CHART"), 0);
+        auto search = searched.get_future();
+        QVERIFY(search.wait_for(std::chrono::milliseconds(ReplyTimeoutMs)) == std::future_status::ready);
+        const QString failure = search.get().failure;
+        QVERIFY2(failure.startsWith(expected.trimmed()), qPrintable(failure));
+        QCOMPARE(upstream.allSearches(), 0);
+        QVERIFY2(upstream.allRequests() <= int(UpstreamFetcher::MaxParallel),
+                 qPrintable(QString::number(upstream.allRequests())));
+        // Today's queue would take a request timeout for each 8 codes: 80 s.
+        QVERIFY2(took < UpstreamFetcher::RequestTimeout.count() + 5'000, qPrintable(QString::number(took)));
+    }
+
+    // A new list drops what an earlier one left queued, unless a row waits on it; a code dropped is asked
+    // afresh later and never waits on the request that was dropped.
+    void newListDropsWhatNoRowAsks() {
+        ChartFixture upstream;
+        QVERIFY(upstream.isRunning());
+        const auto first = Codes(int(LiveSource::PrefetchDepth), "A");
+        const auto second = Codes(int(UpstreamFetcher::MaxParallel), "B");
+        for (const auto& list : {first, second}) {
+            for (const auto& code : list) {
+                upstream.set(QString::fromStdString(code), {200, "us-equity.json"});
+            }
+        }
+        // The stand-in holds every reply until the delay is lifted, so the first list stays queued.
+        upstream.setDelay(60'000);
+        LiveSource source(LiveOn(upstream));
+        source.Prefetch(first);
+        QVERIFY(WaitForRequests(upstream, int(UpstreamFetcher::MaxParallel)));
+        SourceAnswer waited;
+        std::thread row([&] { waited = source.Answer("A20"); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the row's ask joins the queued request
+        source.Prefetch(second);
+        upstream.setDelay(0);
+        row.join();
+        QVERIFY2(waited.body.starts_with("\"A20\","), waited.body.c_str());
+        for (const auto& code : second) {
+            QCOMPARE(source.Answer(code).status, 200);
+            QCOMPARE(upstream.requests(QString::fromStdString(code)), 1);
+        }
+        for (std::size_t place = UpstreamFetcher::MaxParallel; place < first.size(); ++place) {
+            const QString code = QString::fromStdString(first[place]);
+            QCOMPARE(upstream.requests(code), code == "A20" ? 1 : 0);
+        }
+        const auto afresh = source.Answer("A30");
+        QVERIFY2(afresh.body.starts_with("\"A30\","), afresh.body.c_str());
+        QCOMPARE(upstream.requests("A30"), 1);
+    }
+
+    // The program's own service answers only requests that carry its secret, and of those only what the
+    // window asks: anything else is turned away before a body is read, and a request without the secret
+    // also loses its connection.
     void ownServiceRefuses_data() {
-        QTest::addColumn<QByteArray>("request"); // {host}: the service's own host and port
+        QTest::addColumn<QByteArray>("request"); // {host}: the service's host and port; {secret}: its secret
         QTest::addColumn<QByteArray>("statusLine");
-        QTest::newRow("the window's GET") << QByteArray("GET /download/quotes.csv?symbols=IBM HTTP/1.1\r\n"
-                                                        "Host: {host}\r\n\r\n")
-                                          << QByteArray("HTTP/1.1 200 OK");
+        const QByteArray quote = "GET /download/quotes.csv?symbols=IBM HTTP/1.1\r\nHost: {host}\r\n";
+        const QByteArray secret = "Authorization: Bearer {secret}\r\n";
+        const QByteArray forbidden = "HTTP/1.1 403 Forbidden";
+        QTest::newRow("the window's GET") << quote + secret + "\r\n" << QByteArray("HTTP/1.1 200 OK");
+        QTest::newRow("no secret") << quote + "\r\n" << forbidden;
+        QTest::newRow("another secret") << quote + "Authorization: Bearer " + QByteArray(64, '0') + "\r\n\r\n"
+                                        << forbidden;
+        QTest::newRow("the secret cut short") << quote + "Authorization: Bearer {short}\r\n\r\n" << forbidden;
+        QTest::newRow("the secret without its scheme") << quote + "Authorization: {secret}\r\n\r\n"
+                                                       << forbidden;
+        QTest::newRow("the secret twice") << quote + secret + secret + "\r\n" << forbidden;
+        QTest::newRow("a POST without the secret")
+            << QByteArray("POST /download/quotes.csv?symbols=IBM HTTP/1.1\r\nHost: {host}\r\n"
+                          "Content-Length: 100000\r\n\r\n")
+            << forbidden;
         QTest::newRow("a POST") << QByteArray("POST /download/quotes.csv?symbols=IBM HTTP/1.1\r\nHost: "
-                                              "{host}\r\nContent-Length: 100000\r\n\r\n")
+                                              "{host}\r\nContent-Length: 100000\r\n") +
+                                       secret + "\r\n"
                                 << QByteArray("HTTP/1.1 405 Method Not Allowed");
         QTest::newRow("another host") << QByteArray("GET /download/quotes.csv?symbols=IBM HTTP/1.1\r\n"
-                                                    "Host: quotes.example:80\r\n\r\n")
+                                                    "Host: quotes.example:80\r\n") +
+                                             secret + "\r\n"
                                       << QByteArray("HTTP/1.1 400 Bad Request");
         QTest::newRow("no port") << QByteArray("GET /download/quotes.csv?symbols=IBM HTTP/1.1\r\n"
-                                               "Host: 127.0.0.1\r\n\r\n")
+                                               "Host: 127.0.0.1\r\n") +
+                                        secret + "\r\n"
                                  << QByteArray("HTTP/1.1 400 Bad Request");
-        QTest::newRow("two hosts") << QByteArray("GET /download/quotes.csv?symbols=IBM HTTP/1.1\r\n"
-                                                 "Host: {host}\r\nHost: quotes.example\r\n\r\n")
+        QTest::newRow("two hosts") << quote + "Host: quotes.example\r\n" + secret + "\r\n"
                                    << QByteArray("HTTP/1.1 400 Bad Request");
-        QTest::newRow("no host") << QByteArray("GET /download/quotes.csv?symbols=IBM HTTP/1.0\r\n\r\n")
+        QTest::newRow("no host") << "GET /download/quotes.csv?symbols=IBM HTTP/1.0\r\n" + secret + "\r\n"
                                  << QByteArray("HTTP/1.1 400 Bad Request");
-        QTest::newRow("statistics") << QByteArray("GET /stats HTTP/1.1\r\nHost: {host}\r\n\r\n")
+        QTest::newRow("statistics") << "GET /stats HTTP/1.1\r\nHost: {host}\r\n" + secret + "\r\n"
                                     << QByteArray("HTTP/1.1 404 Not Found");
-        QTest::newRow("statistics reset") << QByteArray("GET /stats/reset HTTP/1.1\r\nHost: {host}\r\n\r\n")
+        QTest::newRow("statistics reset") << "GET /stats/reset HTTP/1.1\r\nHost: {host}\r\n" + secret + "\r\n"
                                           << QByteArray("HTTP/1.1 404 Not Found");
     }
     void ownServiceRefuses() {
@@ -275,18 +394,34 @@ private slots:
         SourceSettings demo;
         demo.name = "demo";
         EmbeddedQuoteService service(demo);
+        const QByteArray secret = QByteArray::fromStdString(service.Secret());
+        QCOMPARE(secret.size(), 64);
         RawHttpClient client(service.Port());
-        QVERIFY(client.send(request.replace("{host}", OwnHost(service.Port()))));
+        QVERIFY(client.send(request.replace("{host}", OwnHost(service.Port()))
+                                .replace("{secret}", secret)
+                                .replace("{short}", secret.left(63))));
         const auto reply = client.readReply(false, ReplyTimeoutMs);
         QCOMPARE(reply.statusLine, statusLine);
+        if (statusLine.contains("403")) {
+            QCOMPARE(reply.header("Connection"), QByteArray("close"));
+            QVERIFY2(!reply.body.contains("IBM"), reply.body.constData());
+            QVERIFY(reply.closed || client.endsWithin(ReplyTimeoutMs));
+        }
     }
 
-    // Another process on this machine gets nothing from the program's own service: its connection is closed
-    // unread.
-    void ownServiceClosesAnotherProcesssConnection() {
+    // Another process on this machine gets 403 and no quote, whether it sends no secret or guesses one; each
+    // start makes a new secret.
+    void anotherProcessIsRefused_data() {
+        QTest::addColumn<QString>("header");
+        QTest::newRow("no secret") << QString();
+        QTest::newRow("a guessed secret") << "Authorization: Bearer " + QString(64, u'a') + "\\r\\n";
+    }
+    void anotherProcessIsRefused() {
+        QFETCH(QString, header);
         SourceSettings demo;
         demo.name = "demo";
         EmbeddedQuoteService service(demo);
+        QVERIFY(EmbeddedQuoteService(demo).Secret() != service.Secret());
         const QString port = QString::number(service.Port());
         QProcess other;
         other.setProcessChannelMode(QProcess::MergedChannels);
@@ -295,13 +430,15 @@ private slots:
                     {"-c", "trap '' PIPE; exec 3<>/dev/tcp/127.0.0.1/" + port +
                                " || exit 9; printf 'GET /download/quotes.csv?symbols=IBM HTTP/1.1\\r\\n"
                                "Host: 127.0.0.1:" +
-                               port +
-                               "\\r\\n\\r\\n' >&3 2>/dev/null; timeout 60 cat <&3 2>/dev/null; exit 0"});
+                               port + "\\r\\n" + header +
+                               "\\r\\n' >&3 2>/dev/null; timeout 60 cat <&3 2>/dev/null; exit 0"});
         QVERIFY(other.waitForFinished(ReplyTimeoutMs * 2));
         QCOMPARE(other.exitCode(), 0);
-        QCOMPARE(other.readAll(), QByteArray());
-        // The same request from this process is answered.
-        QCOMPARE(Ask(service.Port(), "GET", "IBM").statusLine, QByteArray("HTTP/1.1 200 OK"));
+        const QByteArray reply = other.readAll();
+        QVERIFY2(reply.startsWith("HTTP/1.1 403 Forbidden\r\n"), reply.constData());
+        QVERIFY2(!reply.contains("IBM"), reply.constData());
+        // The same request from this process, with the secret, is answered.
+        QCOMPARE(Ask(service, "GET", "IBM").statusLine, QByteArray("HTTP/1.1 200 OK"));
     }
 
     // Stopping does not wait out a connection the window keeps open for its next request.
@@ -310,7 +447,7 @@ private slots:
         demo.name = "demo";
         EmbeddedQuoteService service(demo);
         RawHttpClient client(service.Port());
-        QVERIFY(client.send(QuoteRequest("GET", "IBM", "HTTP/1.1", {}, OwnHost(service.Port()))));
+        QVERIFY(client.send(OwnRequest(service, "GET", "IBM")));
         QCOMPARE(client.readReply(false, ReplyTimeoutMs).statusLine, QByteArray("HTTP/1.1 200 OK"));
         QElapsedTimer stopping;
         stopping.start();
@@ -343,7 +480,7 @@ private slots:
         ChartFixture upstream;
         upstream.set(code, reply);
         EmbeddedQuoteService service(Live(upstream.baseUrl()));
-        const auto get = Ask(service.Port(), "GET", code.toLatin1());
+        const auto get = Ask(service, "GET", code.toLatin1());
         QCOMPARE(get.statusLine, statusLine);
         const QString hostPort = QUrl(upstream.baseUrl()).authority();
         QCOMPARE(QString::fromLatin1(get.body), QString(reason).replace("127.0.0.1:%1", hostPort) + "\r\n");
@@ -357,8 +494,8 @@ private slots:
             refused = QUrl(gone.baseUrl()).port();
         }
         EmbeddedQuoteService service(Live(QStringLiteral("http://127.0.0.1:%1/chart/").arg(refused)));
-        const auto first = Ask(service.Port(), "GET", "IBM");
-        const auto second = Ask(service.Port(), "GET", "MSFT");
+        const auto first = Ask(service, "GET", "IBM");
+        const auto second = Ask(service, "GET", "MSFT");
         QCOMPARE(first.statusLine, QByteArray("HTTP/1.1 503 Service Unavailable"));
         QVERIFY2(first.body.startsWith("No connection to Yahoo Finance. Details: cannot reach 127.0.0.1:"),
                  first.body.constData());
@@ -372,7 +509,7 @@ private slots:
         upstream.set("SLOW", {200, "us-equity.json", true});
         EmbeddedQuoteService service(Live(upstream.baseUrl()));
         RawHttpClient client(service.Port());
-        client.send(QuoteRequest("GET", "SLOW", "HTTP/1.1", {}, OwnHost(service.Port())));
+        client.send(OwnRequest(service, "GET", "SLOW"));
         for (int i = 0; i < 3000 && upstream.requests("SLOW") == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         QCOMPARE(upstream.requests("SLOW"), 1);
@@ -386,7 +523,7 @@ private slots:
         QVERIFY(upstream.isRunning());
         upstream.set("BHP.AX", {200, "non-us-equity.json"});
         EmbeddedQuoteService service(Live(upstream.baseUrl(), tls_.filePath("ca.pem")));
-        const auto get = Ask(service.Port(), "GET", "BHP.AX");
+        const auto get = Ask(service, "GET", "BHP.AX");
         QCOMPARE(get.statusLine, QByteArray("HTTP/1.1 200 OK"));
         QVERIFY2(get.body.startsWith("\"BHP.AX\",44.11,"), get.body.constData());
         QVERIFY(upstream.lastAcceptEncoding().contains("gzip"));
@@ -398,7 +535,7 @@ private slots:
         QVERIFY(upstream.isRunning());
         upstream.set("BHP.AX", {200, "non-us-equity.json"});
         EmbeddedQuoteService service(Live(upstream.baseUrl(), tls_.filePath("ca.pem")));
-        const auto get = Ask(service.Port(), "GET", "BHP.AX");
+        const auto get = Ask(service, "GET", "BHP.AX");
         QCOMPARE(get.statusLine, QByteArray("HTTP/1.1 502 Bad Gateway"));
         QVERIFY2(get.body.startsWith(
                      "Yahoo Finance's certificate was refused. Details: the request to 127.0.0.1:"),
@@ -412,7 +549,7 @@ private slots:
         demo.name = "demo";
         EmbeddedQuoteService service(demo);
         QVERIFY(service.IsDemo());
-        const auto get = Ask(service.Port(), "GET", "IBM");
+        const auto get = Ask(service, "GET", "IBM");
         QCOMPARE(get.statusLine, QByteArray("HTTP/1.1 200 OK"));
         QVERIFY(get.body.startsWith("\"IBM\","));
     }
@@ -421,7 +558,7 @@ private slots:
         SourceSettings odd;
         odd.name = "stale";
         EmbeddedQuoteService service(odd);
-        const auto get = Ask(service.Port(), "GET", "IBM");
+        const auto get = Ask(service, "GET", "IBM");
         QCOMPARE(get.statusLine, QByteArray("HTTP/1.1 503 Service Unavailable"));
         QCOMPARE(get.body, QByteArray("unknown quote source \"stale\" (live or demo)\r\n"));
     }
