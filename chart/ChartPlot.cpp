@@ -1,7 +1,5 @@
 #include "ChartPlot.h"
 
-#include "chart/ChartReadout.h"
-
 #include <QLocale>
 #include <algorithm>
 #include <chrono>
@@ -11,18 +9,19 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How the time axis of a range beyond one day is labelled.
+// How the time axis of a range beyond one day is labelled: by the time its bars span, whatever their
+// granularity, so years stay told apart.
 enum class TickEvery { Day, Month, Year };
 
+constexpr qint64 MostDaysLabelledByDay = 45;
+constexpr qint64 MostDaysLabelledByMonth = 800;
+
 TickEvery TickKind(const ChartBars& chart) {
-    if (IntradayBars(chart)) {
+    const qint64 days = chart.bars.front().time.daysTo(chart.bars.back().time);
+    if (days <= MostDaysLabelledByDay) {
         return TickEvery::Day;
     }
-    if (chart.granularitySpan > 0s) {
-        return chart.granularitySpan < std::chrono::seconds(7 * 24h) ? TickEvery::Month : TickEvery::Year;
-    }
-    return chart.range == ChartRange::FiveYears || chart.range == ChartRange::Max ? TickEvery::Year
-                                                                                  : TickEvery::Month;
+    return days <= MostDaysLabelledByMonth ? TickEvery::Month : TickEvery::Year;
 }
 
 int PeriodOf(const QDate& date, TickEvery kind) {

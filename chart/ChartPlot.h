@@ -33,9 +33,9 @@ public:
         double x;
         QString text;
     };
-    // Where the time axis is labelled, left to right, in the exchange's time: the hours on one day, each
-    // day's first bar on 5 days (with its time) and 1 month, each month's first bar for daily bars, each
-    // year's for coarser ones. The painter leaves out those that would overlap.
+    // Where the time axis is labelled, left to right, in the exchange's time: the hours on one day; else at
+    // the first bar of each day (with its time on 5 days), of each month, or of each year, as the bars span
+    // weeks, months or years. The painter leaves out those that would overlap.
     QList<Tick> Ticks() const;
 
 private:

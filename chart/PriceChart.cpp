@@ -220,7 +220,6 @@ void PriceChart::paintEvent(QPaintEvent*) {
     }
 
     painter.setClipRect(layout.prices.adjusted(0, -1, 0, 1));
-    painter.setRenderHint(QPainter::Antialiasing);
     if (candles_) {
         for (std::size_t i = 0; i < bars.size(); ++i) {
             const ChartBar& bar = bars[i];
@@ -247,11 +246,14 @@ void PriceChart::paintEvent(QPaintEvent*) {
             }
         }
     } else {
-        // One polyline for each run of bars joined in the same session's colour; a gap is never bridged.
+        // One polyline for each run of bars joined in the same session's colour; a gap is never bridged. A
+        // pen one pixel wide keeps to the rasteriser's fast path: a wider smooth line takes ten times as
+        // long.
+        painter.setRenderHint(QPainter::Antialiasing);
         QPolygonF run;
         ChartBar::Session session = ChartBar::Session::Regular;
         const auto drawRun = [&] {
-            QPen pen(ForSession(LineColour, session), 1.6);
+            QPen pen(ForSession(LineColour, session), 1.0);
             painter.setPen(pen);
             if (run.size() == 1) {
                 painter.drawPoint(run.front());

@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <unistd.h>
@@ -32,6 +33,7 @@ ChartBars Walk(int count, ChartRange range) {
     chart.details.name = QStringLiteral("Bench Corp.");
     chart.details.currency = QStringLiteral("USD");
     chart.details.priceHint = 2;
+    chart.details.validRanges = {range};
     std::mt19937 random(7);
     std::normal_distribution<double> step(0, 1.5);
     std::uniform_real_distribution<double> volume(1e5, 5e6);
@@ -41,7 +43,7 @@ ChartBars Walk(int count, ChartRange range) {
         const double open = close;
         close = std::max(1.0, close + step(random));
         chart.bars.push_back({day, open, std::max(open, close) + 0.5, std::min(open, close) - 0.5, close,
-                              volume(random), ChartBar::Session::Regular});
+                              std::round(volume(random)), ChartBar::Session::Regular});
     }
     return chart;
 }
@@ -63,12 +65,11 @@ double ResidentMiB() {
 // Answers as the service does for a range it keeps: at once, on the window's thread.
 ChartService KeptService(const ChartBars& chart) {
     ChartService service;
-    service.chart = [chart](const QString&, ChartRange range, QObject* context,
+    service.chart = [chart](const QString&, ChartRange, QObject* context,
                             std::function<void(const ChartAnswer&)> done) {
         ChartAnswer answer;
         answer.outcome = ChartAnswer::Outcome::Bars;
         answer.chart = chart;
-        answer.chart.range = range;
         answer.fetchedAt = QDateTime::currentDateTime();
         QTimer::singleShot(0, context, [done, answer] { done(answer); });
     };

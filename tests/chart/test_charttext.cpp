@@ -186,9 +186,13 @@ private slots:
         QCOMPARE(steps.Nearest(160), 1);
         QCOMPARE(steps.Ticks().size(), 3);
         QCOMPARE(steps.Ticks().back().text, QStringLiteral("Fri 15:30"));
-        // A year's quarters start no year, so nothing is labelled.
+        // Most of a year is labelled by its months, the year where it begins.
         const ChartBars fund = FundMax();
-        QCOMPARE(ChartTimeline(fund, 0, 400).Ticks().size(), 0);
+        QStringList labels;
+        for (const ChartTimeline::Tick& tick : ChartTimeline(fund, 0, 400).Ticks()) {
+            labels << tick.text;
+        }
+        QCOMPARE(labels, (QStringList{"Apr 2000", "Jul", "Oct"}));
     }
 
     void readoutSentences_data() {
