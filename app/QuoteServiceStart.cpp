@@ -26,14 +26,16 @@ std::unique_ptr<EmbeddedQuoteService> StartQuoteService() {
     try {
         auto service = std::make_unique<EmbeddedQuoteService>(source);
         auto prefetcher = service->Prefetcher();
-        UseEmbeddedQuoteService(QStringLiteral("127.0.0.1:%1").arg(service->Port()), service->IsDemo(),
-                                [prefetcher](const QStringList& codes) {
-                                    std::vector<std::string> list;
-                                    list.reserve(std::size_t(codes.size()));
-                                    for (const QString& code : codes)
-                                        list.push_back(code.toStdString());
-                                    prefetcher(list);
-                                });
+        UseEmbeddedQuoteService(
+            QStringLiteral("127.0.0.1:%1").arg(service->Port()), service->IsDemo(),
+            [prefetcher](const QStringList& codes) {
+                std::vector<std::string> list;
+                list.reserve(std::size_t(codes.size()));
+                for (const QString& code : codes)
+                    list.push_back(code.toStdString());
+                prefetcher(list);
+            },
+            service->ChartCaller(), service->DetailsCaller());
         return service;
     } catch (const std::exception& error) {
         EmbeddedQuoteServiceFailed(

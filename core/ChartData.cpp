@@ -1,5 +1,7 @@
 #include "ChartData.h"
 
+#include <QRegularExpression>
+
 #include <array>
 
 namespace {
@@ -39,4 +41,22 @@ std::optional<ChartRange> ChartRangeFromWord(QStringView word) {
 
 std::chrono::seconds ChartKeepTime(ChartRange range) {
     return Ranges[std::size_t(range)].keep;
+}
+
+std::chrono::seconds ChartSpanOfGranularity(QStringView word) {
+    using namespace std::chrono_literals;
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,4})(m|h|d|wk|mo|y)$"));
+    const auto match = pattern.match(word);
+    if (!match.hasMatch()) {
+        return 0s;
+    }
+    const auto count = match.captured(1).toLongLong();
+    const auto unit = match.capturedView(2);
+    const std::chrono::seconds each = unit == u"m"    ? 60s
+                                      : unit == u"h"  ? 3600s
+                                      : unit == u"d"  ? 24h
+                                      : unit == u"wk" ? 7 * 24h
+                                      : unit == u"mo" ? 30 * 24h
+                                                      : 365 * 24h;
+    return count * each;
 }

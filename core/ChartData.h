@@ -28,6 +28,9 @@ std::optional<ChartRange> ChartRangeFromWord(QStringView word);
 // How long an answer for the range is kept: 1D 60 s, 5D 5 min, 1M 30 min, 6M, YTD and 1Y 1 h, 5Y and Max 24
 // h.
 std::chrono::seconds ChartKeepTime(ChartRange range);
+// The span of one bar as the endpoint words it ("5m", "1h", "1d", "1wk", "3mo", "1y"); a month counts 30 days
+// and a year 365. Zero for a word that names none.
+std::chrono::seconds ChartSpanOfGranularity(QStringView word);
 
 struct ChartBar {
     enum class Session { Regular, Pre, Post };
@@ -75,6 +78,8 @@ struct ChartDetails {
     // From a range=1d reply alone; empty when it lacks them or they are the day's own high and low.
     std::optional<double> fiftyTwoWeekHigh;
     std::optional<double> fiftyTwoWeekLow;
+    // Made up by the demo source: shown as such, as the grid shows its prices.
+    bool demo = false;
 };
 
 // The bars of one range, ready to draw.

@@ -80,3 +80,7 @@ inline constexpr auto ExchangeSuffixes = ExchangeColumn<&Exchange::suffix>();
 // The suffix of the exchange at an index. One past the last exchange is no exchange at all and gives the
 // empty suffix; any other index outside the table throws InvalidIndexError.
 QString ExchangeSuffix(int index);
+
+// The name of the exchange whose suffix ends the code, in any case ("BHP.AX", "ASML.AS"); empty when none
+// does.
+QString ExchangeNameOfCode(QStringView code);

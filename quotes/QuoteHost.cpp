@@ -7,6 +7,8 @@ struct Embedded {
     bool demo = false;
     QString failure;
     QuotePrefetch prefetch;
+    ChartCall chart;
+    DetailsCall details;
 };
 
 Embedded& EmbeddedService() {
@@ -30,16 +32,26 @@ bool WantsEmbeddedQuoteService() {
     return ConfiguredHost().isEmpty();
 }
 
-void UseEmbeddedQuoteService(const QString& hostPort, bool demo, QuotePrefetch prefetch) {
-    EmbeddedService() = {hostPort, demo, QString(), std::move(prefetch)};
+void UseEmbeddedQuoteService(const QString& hostPort, bool demo, QuotePrefetch prefetch, ChartCall chart,
+                             DetailsCall details) {
+    EmbeddedService() = {hostPort,          demo, QString(), std::move(prefetch), std::move(chart),
+                         std::move(details)};
 }
 
 QuotePrefetch EmbeddedQuotePrefetch() {
     return QuoteHostIsEmbedded() ? EmbeddedService().prefetch : QuotePrefetch();
 }
 
+ChartCall EmbeddedChartCall() {
+    return QuoteHostIsEmbedded() ? EmbeddedService().chart : ChartCall();
+}
+
+DetailsCall EmbeddedDetailsCall() {
+    return QuoteHostIsEmbedded() ? EmbeddedService().details : DetailsCall();
+}
+
 void EmbeddedQuoteServiceFailed(const QString& reason) {
-    EmbeddedService() = {QString(), false, reason, {}};
+    EmbeddedService() = {QString(), false, reason, {}, {}, {}};
 }
 
 QString EmbeddedQuoteServiceFailure() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ChartData.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -15,11 +17,15 @@ QString QuoteHost();
 // True when neither the environment nor the build names a quote host, so the program brings its own.
 bool WantsEmbeddedQuoteService();
 
-// The embedded service in use: its "127.0.0.1:PORT", whether its prices are made up, and how it is handed
-// a refresh's codes ahead of the rows.
-void UseEmbeddedQuoteService(const QString& hostPort, bool demo, QuotePrefetch prefetch = {});
+// The embedded service in use: its "127.0.0.1:PORT", whether its prices are made up, how it is handed a
+// refresh's codes ahead of the rows, and how the chart window asks it for a code's bars and details.
+void UseEmbeddedQuoteService(const QString& hostPort, bool demo, QuotePrefetch prefetch = {},
+                             ChartCall chart = {}, DetailsCall details = {});
 // The embedded service's prefetch while it is the quote host; empty otherwise.
 QuotePrefetch EmbeddedQuotePrefetch();
+// The embedded service's chart and details calls while it is the quote host; empty otherwise.
+ChartCall EmbeddedChartCall();
+DetailsCall EmbeddedDetailsCall();
 // Why the embedded service could not start; every quote fails with this reason.
 void EmbeddedQuoteServiceFailed(const QString& reason);
 QString EmbeddedQuoteServiceFailure();

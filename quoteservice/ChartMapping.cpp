@@ -1,5 +1,6 @@
 #include "ChartMapping.h"
 
+#include "quoteservice/ChartReplyFields.h"
 #include "quoteservice/PlainReasons.h"
 
 #include <QJsonArray>
@@ -8,7 +9,6 @@
 #include <QJsonParseError>
 #include <QJsonValue>
 #include <QLocale>
-#include <QTimeZone>
 
 #include <array>
 #include <cmath>
@@ -44,23 +44,6 @@ SourceAnswer Failure(int status, const std::string& reason) {
     return {status, reason + "\r\n", std::time(nullptr)};
 }
 
-std::optional<double> NumberAt(const QJsonObject& object, const char* key) {
-    const auto value = object.value(QLatin1String(key));
-    if (!value.isDouble() || !std::isfinite(value.toDouble())) {
-        return std::nullopt;
-    }
-    return value.toDouble();
-}
-
-// Seconds since 1970 as the reply gives them; none for a value no clock could read.
-std::optional<qint64> Seconds(const QJsonValue& value) {
-    constexpr double Latest = 1e11; // past the year 5000
-    if (!value.isDouble() || !std::isfinite(value.toDouble()) || std::fabs(value.toDouble()) > Latest) {
-        return std::nullopt;
-    }
-    return static_cast<qint64>(value.toDouble());
-}
-
 // Whole units of the last decimal place, so the float noise of the reply rounds away once.
 long long Units(double value, int decimals) {
     return std::llround(value * std::pow(10.0, decimals));
@@ -85,23 +68,6 @@ std::string PriceOrNa(const std::optional<double>& value, int decimals) {
     return value ? UnitsText(Units(*value, decimals), decimals) : "N/A";
 }
 
-// A moment as the exchange's clock read it: by the exchange's time zone when the reply names one this system
-// knows, else by the reply's offset from UTC, which cannot follow a change to or from summer time.
-QDateTime ExchangeTime(const QJsonObject& meta, qint64 secondsSinceEpoch) {
-    const auto zoneName = meta.value(QLatin1String("exchangeTimezoneName")).toString();
-    if (!zoneName.isEmpty()) {
-        const QTimeZone zone(zoneName.toUtf8());
-        if (zone.isValid()) {
-            return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, zone);
-        }
-    }
-    const auto offset = NumberAt(meta, "gmtoffset").value_or(0);
-    if (std::fabs(offset) > 18 * 3600) {
-        return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, Qt::UTC);
-    }
-    return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, Qt::OffsetFromUTC, static_cast<int>(offset));
-}
-
 // The quote line's "6/4/2024" and "4:00pm".
 std::string LineDate(const QDate& day) {
     return std::to_string(day.month()) + "/" + std::to_string(day.day()) + "/" + std::to_string(day.year());
@@ -116,57 +82,6 @@ std::string LineTime(const QTime& clock) {
 
 std::string EnglishDay(const QDate& day) {
     return QLocale::c().toString(day, QStringLiteral("d MMM yyyy")).toStdString();
-}
-
-// The bars of the reply that fall on the exchange's date of the last trade; after the close the endpoint
-// may already send the next session's period, so the date of the trade alone says which day is today.
-struct TodaysBars {
-    std::optional<double> open;
-    std::optional<double> high;
-    std::optional<double> low;
-    std::optional<double> volume;
-};
-
-TodaysBars BarsOn(const QDate& today, const QJsonObject& meta, const QJsonObject& result) {
-    TodaysBars bars;
-    const auto times = result.value(QLatin1String("timestamp")).toArray();
-    const auto quote = result.value(QLatin1String("indicators"))
-                           .toObject()
-                           .value(QLatin1String("quote"))
-                           .toArray()
-                           .at(0)
-                           .toObject();
-    const auto series = [&](const char* key) { return quote.value(QLatin1String(key)).toArray(); };
-    const auto opens = series("open");
-    const auto highs = series("high");
-    const auto lows = series("low");
-    const auto volumes = series("volume");
-    // A null stands for an interval without trades.
-    const auto at = [](const QJsonArray& values, qsizetype i) -> std::optional<double> {
-        if (i < values.size() && values[i].isDouble() && std::isfinite(values[i].toDouble())) {
-            return values[i].toDouble();
-        }
-        return std::nullopt;
-    };
-    for (qsizetype i = 0; i < times.size(); ++i) {
-        const auto time = Seconds(times[i]);
-        if (!time || ExchangeTime(meta, *time).date() != today) {
-            continue;
-        }
-        if (const auto open = at(opens, i); open && !bars.open) {
-            bars.open = open;
-        }
-        if (const auto high = at(highs, i); high && (!bars.high || *high > *bars.high)) {
-            bars.high = high;
-        }
-        if (const auto low = at(lows, i); low && (!bars.low || *low < *bars.low)) {
-            bars.low = low;
-        }
-        if (const auto volume = at(volumes, i)) {
-            bars.volume = bars.volume.value_or(0) + *volume;
-        }
-    }
-    return bars;
 }
 
 // A last trade this long before the start of the session the reply names is no current price.
@@ -205,15 +120,11 @@ SourceAnswer QuoteFromChart(const std::string& code, const QJsonObject& reply, c
     const auto first = result[0].toObject();
     const auto meta = first.value(QLatin1String("meta")).toObject();
 
-    const auto last = NumberAt(meta, "regularMarketPrice");
-    if (!last) {
+    const auto day = ReadDayFigures(first, true);
+    if (!day.last) {
         return notFitting("no regularMarketPrice");
     }
-    auto previousClose = NumberAt(meta, "previousClose");
-    if (!previousClose) {
-        previousClose = NumberAt(meta, "chartPreviousClose");
-    }
-    if (!previousClose) {
+    if (!day.previousClose) {
         return notFitting("no previous close");
     }
     int decimals = DefaultDecimals;
@@ -223,9 +134,7 @@ SourceAnswer QuoteFromChart(const std::string& code, const QJsonObject& reply, c
 
     std::string date = "N/A";
     std::string time = "N/A";
-    TodaysBars bars;
     if (const auto when = Seconds(meta.value(QLatin1String("regularMarketTime")))) {
-        const auto traded = ExchangeTime(meta, *when);
         const auto sessionStart = Seconds(meta.value(QLatin1String("currentTradingPeriod"))
                                               .toObject()
                                               .value(QLatin1String("regular"))
@@ -233,50 +142,46 @@ SourceAnswer QuoteFromChart(const std::string& code, const QJsonObject& reply, c
                                               .value(QLatin1String("start")));
         if (sessionStart && *sessionStart - *when > LongestQuietSeconds) {
             const auto session = ExchangeTime(meta, *sessionStart);
-            return Failure(404, ReasonLine(NoTradeSinceSentence(EnglishDay(traded.date())),
+            return Failure(404, ReasonLine(NoTradeSinceSentence(EnglishDay(day.lastTrade.date())),
                                            host + " last traded " + code + " at " +
-                                               traded.toString(Qt::ISODate).toStdString() +
+                                               day.lastTrade.toString(Qt::ISODate).toStdString() +
                                                ", more than 10 days before its session of " +
                                                session.date().toString(Qt::ISODate).toStdString()));
         }
-        date = LineDate(traded.date());
-        time = LineTime(traded.time());
-        bars = BarsOn(traded.date(), meta, first);
+        date = LineDate(day.lastTrade.date());
+        time = LineTime(day.lastTrade.time());
     }
-
-    // The reply's own day figures come first; today's bars stand in for those it lacks. The last price can
-    // only widen a range the source gave: a range the source did not give is not made up from it.
-    const auto dayFigure = [&](const char* key, std::optional<double> fromBars) {
-        const std::optional<double> given = NumberAt(meta, key);
-        return given ? given : fromBars;
-    };
-    const auto open = dayFigure("regularMarketOpen", bars.open);
-    auto high = dayFigure("regularMarketDayHigh", bars.high);
-    auto low = dayFigure("regularMarketDayLow", bars.low);
-    const auto volume = dayFigure("regularMarketVolume", bars.volume);
-    if (high && *last > *high) {
-        high = last;
-    }
-    if (low && *last < *low) {
-        low = last;
-    }
-
-    for (const auto& price : {last, previousClose, open, high, low}) {
+    for (const auto& price : {day.last, day.previousClose, day.open, day.high, day.low}) {
         if (price && std::fabs(*price) >= LargestPrice) {
             return notFitting("a price out of range");
         }
     }
-    if (volume && (*volume < 0 || *volume >= LargestVolume)) {
+    if (day.volume && (*day.volume < 0 || *day.volume >= LargestVolume)) {
         return notFitting("a volume out of range");
     }
-    const auto change = Units(*last, decimals) - Units(*previousClose, decimals);
+    const auto change = Units(*day.last, decimals) - Units(*day.previousClose, decimals);
     const auto fetched = std::time(nullptr);
     return {200,
-            "\"" + code + "\"," + PriceOrNa(last, decimals) + ",\"" + date + "\",\"" + time + "\"," +
-                (change < 0 ? "" : "+") + UnitsText(change, decimals) + "," + PriceOrNa(open, decimals) +
-                "," + PriceOrNa(high, decimals) + "," + PriceOrNa(low, decimals) + "," +
-                (volume ? std::to_string(std::llround(*volume)) : std::string("N/A")) + "\r\n",
+            "\"" + code + "\"," + PriceOrNa(day.last, decimals) + ",\"" + date + "\",\"" + time + "\"," +
+                (change < 0 ? "" : "+") + UnitsText(change, decimals) + "," + PriceOrNa(day.open, decimals) +
+                "," + PriceOrNa(day.high, decimals) + "," + PriceOrNa(day.low, decimals) + "," +
+                (day.volume ? std::to_string(std::llround(*day.volume)) : std::string("N/A")) + "\r\n",
             fetched};
+}
+
+// base + the percent-encoded chart symbol.
+std::string SymbolUrl(std::string_view base, std::string_view code) {
+    std::string url(base);
+    for (const unsigned char c : ChartSymbol(code)) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            url += static_cast<char>(c);
+        } else {
+            char escape[4];
+            std::snprintf(escape, sizeof escape, "%%%02X", c);
+            url += escape;
+        }
+    }
+    return url;
 }
 
 } // namespace
@@ -324,17 +229,13 @@ bool IsAskableCode(std::string_view code) {
 }
 
 std::string ChartRequestUrl(std::string_view base, std::string_view code) {
-    std::string url(base);
-    for (const unsigned char c : ChartSymbol(code)) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-            url += static_cast<char>(c);
-        } else {
-            char escape[4];
-            std::snprintf(escape, sizeof escape, "%%%02X", c);
-            url += escape;
-        }
-    }
-    return url + "?range=1d&interval=1d";
+    return SymbolUrl(base, code) + "?range=1d&interval=1d";
+}
+
+std::string ChartRangeRequestUrl(std::string_view base, std::string_view code, ChartRange range) {
+    const auto ask = ChartAskFor(range);
+    return SymbolUrl(base, code) + "?range=" + ask.range + "&interval=" + ask.interval +
+           (ask.prePost ? "&includePrePost=true" : "");
 }
 
 SourceAnswer UnknownCodeAnswer(const std::string& code) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ChartData.h"
 #include "quoteservice/QuoteSource.h"
 
 #include <string>
@@ -24,6 +25,8 @@ bool IsAskableCode(std::string_view code);
 
 // base + the percent-encoded chart symbol + the query for one day's prices.
 std::string ChartRequestUrl(std::string_view base, std::string_view code);
+// base + the percent-encoded chart symbol + the query for the bars of a range.
+std::string ChartRangeRequestUrl(std::string_view base, std::string_view code, ChartRange range);
 
 // The answer for a reply the endpoint gave with that HTTP status: the quote line of the code as it was asked
 // for, or 404/502/503 with a reason line (PlainReasons.h) whose details name the host. The day's open, high,

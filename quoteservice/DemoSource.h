@@ -2,14 +2,22 @@
 
 #include "quoteservice/QuoteSource.h"
 
-// Made-up prices from the random walk, with no network at all.
+#include <chrono>
+#include <functional>
+
+// Made-up prices from the random walk, and made-up charts, with no network at all.
 class DemoSource : public QuoteSource {
 public:
-    explicit DemoSource(QuoteBook& book) : book_(book) {}
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+
+    // An empty clock is the system's.
+    DemoSource(QuoteBook& book, Clock clock = {}) : book_(book), clock_(std::move(clock)) {}
 
     SourceAnswer Answer(const std::string& symbol) override;
     bool IsDemo() const override { return true; }
+    void Chart(const std::string& code, ChartRange range, ChartDone done) override;
 
 private:
     QuoteBook& book_;
+    Clock clock_;
 };

@@ -1,7 +1,10 @@
 #include "EmbeddedQuoteService.h"
 
 #include "common/Errors.h"
+#include "quoteservice/ChartBarsMapping.h"
+#include "quoteservice/ContextDelivery.h"
 #include "quoteservice/PeerCheck.h"
+#include "quoteservice/PlainReasons.h"
 #include "quoteservice/QuoteRoute.h"
 #include "quoteservice/SocketStream.h"
 
@@ -170,6 +173,32 @@ std::function<void(const std::vector<std::string>&)> EmbeddedQuoteService::Prefe
         if (const auto alive = source.lock()) {
             alive->Prefetch(codes);
         }
+    };
+}
+
+ChartCall EmbeddedQuoteService::ChartCaller() const {
+    if (!running_) {
+        return {};
+    }
+    return [source = std::weak_ptr<QuoteSource>(running_->source)](
+               const QString& code, ChartRange range, QObject* context,
+               std::function<void(const ChartAnswer&)> done) {
+        auto deliver = DeliverOn(context, std::move(done));
+        if (const auto alive = source.lock()) {
+            alive->Chart(code.toStdString(), range, std::move(deliver));
+        } else {
+            deliver(ChartFailure(ChartAnswer::Outcome::Unavailable, ServiceStoppedSentence()));
+        }
+    };
+}
+
+DetailsCall EmbeddedQuoteService::DetailsCaller() const {
+    if (!running_) {
+        return {};
+    }
+    return [source = std::weak_ptr<QuoteSource>(running_->source)](const QString& code) {
+        const auto alive = source.lock();
+        return alive ? alive->Details(code.toStdString()) : std::nullopt;
     };
 }
 

@@ -1,5 +1,6 @@
 #include "LiveSource.h"
 
+#include "quoteservice/ChartBarsMapping.h"
 #include "quoteservice/ChartMapping.h"
 #include "quoteservice/PlainReasons.h"
 
@@ -130,16 +131,28 @@ void LiveSource::Finished(const std::string& symbol, const FetchResult& result,
             cache_.Keep(symbol, answer, QuoteCache::Clock::now());
         }
     }
+    // What the chart window shows of the code comes from the reply its quote was made from.
+    std::optional<ChartDetails> details;
+    if (result.outcome == FetchResult::Outcome::Reply) {
+        details = MapDayDetails(symbol, result.status, result.body);
+    }
     {
         std::lock_guard lock(mutex_);
         underWay_.erase(symbol);
-        if (result.outcome == FetchResult::Outcome::Unreachable ||
-            result.outcome == FetchResult::Outcome::TimedOut) {
-            restUntil_ = QuoteCache::Clock::now() + settings_.restTime;
-            restReason_ = OneLine(answer.body);
+        RestAfter(result, OneLine(answer.body));
+        if (details) {
+            charts_.KeepDetails(symbol, *details);
         }
     }
     promise->set_value(std::move(answer));
+}
+
+void LiveSource::RestAfter(const FetchResult& result, const std::string& reasonLine) {
+    if (result.outcome == FetchResult::Outcome::Unreachable ||
+        result.outcome == FetchResult::Outcome::TimedOut) {
+        restUntil_ = QuoteCache::Clock::now() + settings_.restTime;
+        restReason_ = reasonLine;
+    }
 }
 
 SourceAnswer LiveSource::Mapped(const std::string& symbol, const FetchResult& result) {
@@ -170,4 +183,100 @@ SourceAnswer LiveSource::Mapped(const std::string& symbol, const FetchResult& re
         break;
     }
     return {status, reason + "\r\n", std::time(nullptr)};
+}
+
+void LiveSource::Chart(const std::string& code, ChartRange range, ChartDone done) {
+    using Outcome = ChartAnswer::Outcome;
+    if (!IsAskableCode(code)) {
+        done(ChartFailure(Outcome::UnknownCode, UnknownCodeSentence(code)));
+        return;
+    }
+    ChartAnswer answer;
+    std::vector<ChartDone> answered;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto kept = charts_.Find(code, range, breaker_.Now())) {
+            answer = Served(code, std::move(*kept));
+            answered.push_back(std::move(done));
+        } else if (charts_.IsUnderWay(code, range)) {
+            charts_.Wait(code, range, std::move(done));
+            return;
+        } else if (const auto resting = RestingAnswer()) {
+            answer = ChartFailure(Outcome::Unavailable, SentenceOf(resting->body));
+            answered.push_back(std::move(done));
+        } else {
+            charts_.Wait(code, range, std::move(done));
+            if (StartChart(code, range)) {
+                return;
+            }
+            answer = ChartFailure(Outcome::Unavailable, ServiceStoppedSentence());
+            answered = charts_.Finish(code, range);
+        }
+    }
+    if (!answer.fetchedAt.isValid()) {
+        answer.fetchedAt =
+            QDateTime::fromSecsSinceEpoch(std::chrono::system_clock::to_time_t(breaker_.Now()));
+    }
+    for (auto& waiting : answered) {
+        waiting(answer);
+    }
+}
+
+std::optional<ChartDetails> LiveSource::Details(const std::string& code) {
+    std::lock_guard lock(mutex_);
+    return charts_.Details(code);
+}
+
+bool LiveSource::StartChart(const std::string& code, ChartRange range) {
+    return fetcher_.Submit(
+        ChartRangeRequestUrl(baseUrl_, code, range),
+        [this, code, range](const FetchResult& result) { ChartFinished(code, range, result); });
+}
+
+void LiveSource::ChartFinished(const std::string& code, ChartRange range, const FetchResult& result) {
+    using Outcome = ChartAnswer::Outcome;
+    ChartAnswer answer;
+    std::string reasonLine;
+    if (result.outcome == FetchResult::Outcome::Reply) {
+        answer = MapChartBars(code, range, result.status, result.body);
+    } else if (result.outcome == FetchResult::Outcome::Aborted) {
+        answer = ChartFailure(Outcome::Unavailable, ServiceStoppedSentence());
+    } else {
+        reasonLine = OneLine(Mapped(code, result).body);
+        answer = ChartFailure(Outcome::Unavailable, SentenceOf(reasonLine));
+    }
+    if (IsRefusal(result)) {
+        breaker_.Refused(result.retryAfter, host_ + " answered HTTP " + std::to_string(result.status));
+        if (const auto open = breaker_.IsOpen()) {
+            answer =
+                ChartFailure(Outcome::Unavailable, SentenceOf(BreakerReplyBody(open->until, open->reason)));
+        }
+    } else if (result.outcome == FetchResult::Outcome::Reply) {
+        breaker_.Answered();
+    }
+    const auto now = breaker_.Now();
+    answer.fetchedAt = QDateTime::fromSecsSinceEpoch(std::chrono::system_clock::to_time_t(now));
+    std::vector<ChartDone> waiting;
+    {
+        std::lock_guard lock(mutex_);
+        // Only what the endpoint said about the code is kept: a failure to reach it is not.
+        if (answer.outcome != Outcome::Unavailable) {
+            charts_.Keep(code, range, answer, now);
+        }
+        RestAfter(result, reasonLine);
+        waiting = charts_.Finish(code, range);
+        answer = Served(code, std::move(answer));
+    }
+    for (auto& done : waiting) {
+        done(answer);
+    }
+}
+
+ChartAnswer LiveSource::Served(const std::string& code, ChartAnswer answer) const {
+    const bool drawn =
+        answer.outcome == ChartAnswer::Outcome::Bars || answer.outcome == ChartAnswer::Outcome::NoBars;
+    if (const auto day = charts_.Details(code); drawn && day) {
+        TakeDayFigures(answer.chart.details, *day);
+    }
+    return answer;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "quoteservice/KeptCharts.h"
 #include "quoteservice/QuoteCache.h"
 #include "quoteservice/QuoteSource.h"
 #include "quoteservice/UpstreamBreaker.h"
@@ -26,7 +27,9 @@ struct LiveSettings {
 
 // Quotes from the chart endpoint, one request per code and cache time; errors are cached like quotes. A code
 // asked while its request is under way waits for that request. Prefetch asks ahead of the rows, in list
-// order, at most PrefetchDepth codes beyond the last one asked.
+// order, at most PrefetchDepth codes beyond the last one asked. Charts go through the same fetcher, breaker
+// and rest, one request per code and range at a time, each answer kept for its range's keep time; their
+// details carry the day figures of the code's latest quote.
 class LiveSource : public QuoteSource {
 public:
     static constexpr std::size_t PrefetchDepth = 64;
@@ -37,6 +40,8 @@ public:
     SourceAnswer Answer(const std::string& symbol) override;
     void Prefetch(const std::vector<std::string>& codes) override;
     void Abort() override { fetcher_.Abort(); }
+    void Chart(const std::string& code, ChartRange range, ChartDone done) override;
+    std::optional<ChartDetails> Details(const std::string& code) override;
 
 private:
     using Pending = std::shared_future<SourceAnswer>;
@@ -50,6 +55,15 @@ private:
     void Finished(const std::string& symbol, const FetchResult& result,
                   const std::shared_ptr<std::promise<SourceAnswer>>& promise);
     SourceAnswer Mapped(const std::string& symbol, const FetchResult& result);
+    // Under mutex_: after a host that could not be reached or did not answer, every ask fails at once a
+    // while.
+    void RestAfter(const FetchResult& result, const std::string& reasonLine);
+
+    // Under mutex_: false when the fetcher has stopped.
+    bool StartChart(const std::string& code, ChartRange range);
+    void ChartFinished(const std::string& code, ChartRange range, const FetchResult& result);
+    // Under mutex_: the answer as the window gets it, with the day figures of the code's latest quote.
+    ChartAnswer Served(const std::string& code, ChartAnswer answer) const;
 
     std::string baseUrl_;
     std::string host_;
@@ -66,6 +80,7 @@ private:
     std::size_t asked_ = 0;
     std::size_t started_ = 0;
     std::deque<std::size_t> launched_;
+    KeptCharts charts_;
     // Last, so it stops (and its thread ends) before anything its requests write into goes.
     UpstreamFetcher fetcher_;
 };

@@ -36,6 +36,23 @@ std::string NoTradeSinceSentence(std::string_view day) {
     return "No trade since " + std::string(day) + " (halted, suspended or delisted).";
 }
 
+std::string RangeRefusedSentence(std::string_view code) {
+    return "This range is not available for " + std::string(code) + ".";
+}
+
+std::string NoChartSentence(std::string_view code) {
+    return "Yahoo Finance sent no readable chart for " + std::string(code) + ".";
+}
+
+std::string ServiceStoppedSentence() {
+    return "The quote service has stopped.";
+}
+
+std::string SentenceOf(std::string_view reasonLine) {
+    reasonLine = reasonLine.substr(0, reasonLine.find_first_of("\r\n"));
+    return std::string(reasonLine.substr(0, reasonLine.find(" Details: ")));
+}
+
 bool IsCertificateFailure(std::string_view curlError) {
     std::string lower(curlError);
     std::transform(lower.begin(), lower.end(), lower.begin(),

@@ -19,5 +19,13 @@ std::string NoPriceSentence(std::string_view code);
 // day: "25 Sep 2026", the exchange's date of the last trade.
 std::string NoTradeSinceSentence(std::string_view day);
 
+// The endpoint refused the range for its interval (HTTP 422).
+std::string RangeRefusedSentence(std::string_view code);
+std::string NoChartSentence(std::string_view code);
+std::string ServiceStoppedSentence();
+
+// The plain sentence of a reason line: what comes before its details.
+std::string SentenceOf(std::string_view reasonLine);
+
 // Whether curl's words for a failed request say that the peer's certificate was not accepted.
 bool IsCertificateFailure(std::string_view curlError);

@@ -1,7 +1,9 @@
 #include "QuoteSource.h"
 
+#include "quoteservice/ChartBarsMapping.h"
 #include "quoteservice/DemoSource.h"
 #include "quoteservice/LiveSource.h"
+#include "quoteservice/PlainReasons.h"
 
 #include <exception>
 
@@ -11,6 +13,9 @@ class UnavailableSource : public QuoteSource {
 public:
     explicit UnavailableSource(std::string reason) : reason_(std::move(reason)) {}
     SourceAnswer Answer(const std::string&) override { return {503, reason_ + "\r\n", std::time(nullptr)}; }
+    void Chart(const std::string&, ChartRange, ChartDone done) override {
+        done(ChartFailure(ChartAnswer::Outcome::Unavailable, SentenceOf(reason_)));
+    }
 
 private:
     std::string reason_;
@@ -24,7 +29,7 @@ bool IsKnownSourceName(const std::string& name) {
 
 std::unique_ptr<QuoteSource> MakeQuoteSource(const SourceSettings& settings, QuoteBook& book) {
     if (settings.name == "demo") {
-        return std::make_unique<DemoSource>(book);
+        return std::make_unique<DemoSource>(book, settings.clock);
     }
     if (settings.name != "live") {
         return std::make_unique<UnavailableSource>("unknown quote source \"" + settings.name +
@@ -34,6 +39,7 @@ std::unique_ptr<QuoteSource> MakeQuoteSource(const SourceSettings& settings, Quo
         LiveSettings live;
         live.chartUrl = settings.chartUrl;
         live.caBundle = settings.caBundle;
+        live.clock = settings.clock;
         return std::make_unique<LiveSource>(live);
     } catch (const std::exception& error) {
         return std::make_unique<UnavailableSource>(std::string("the live quote source cannot start: ") +

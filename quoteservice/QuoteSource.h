@@ -1,9 +1,13 @@
 #pragma once
 
+#include "core/ChartData.h"
 #include "quoteservice/QuoteBook.h"
 
+#include <chrono>
 #include <ctime>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +30,14 @@ public:
     virtual void Abort() {}
     // The codes a client is about to ask for, in the order it will ask; a source may fetch them ahead.
     virtual void Prefetch(const std::vector<std::string>&) {}
+
+    using ChartDone = std::function<void(ChartAnswer)>;
+    // The bars and details of a code over a range. done runs once, on any thread, perhaps before this
+    // returns.
+    virtual void Chart(const std::string& code, ChartRange range, ChartDone done) = 0;
+    // The details of the code's latest day answer, kept from its quote; none without one. Never asks the
+    // network.
+    virtual std::optional<ChartDetails> Details(const std::string&) { return std::nullopt; }
 };
 
 // Which source, and for the live one where to ask.
@@ -33,6 +45,8 @@ struct SourceSettings {
     std::string name = "demo"; // "live" or "demo"
     std::string chartUrl;      // empty: PELLORY_CHART_URL, else the public chart endpoint
     std::string caBundle;      // empty: the system's CA store
+    // The wall clock that rests and kept charts are timed by; empty: the system's.
+    std::function<std::chrono::system_clock::time_point()> clock;
 };
 
 bool IsKnownSourceName(const std::string& name);

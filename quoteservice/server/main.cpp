@@ -24,12 +24,12 @@ constexpr int UsageFailure = 2;
 
 // SIGINT and SIGTERM arrive as readable data here instead of interrupting a thread.
 int OpenSignalChannel() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    return signalfd(-1, &signals, SFD_CLOEXEC);
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    return signalfd(-1, &stopSignals, SFD_CLOEXEC);
 }
 
 // False when standard input has reached its end.
@@ -43,11 +43,11 @@ bool DrainInput() {
 }
 
 // Accepts clients until a signal, the end of standard input (when asked for) or the lifetime ends the run.
-void Run(const ServerOptions& options, int listener, int signals, QuoteService& service) {
+void Run(const ServerOptions& options, int listener, int stopSignals, QuoteService& service) {
     Connections connections([&service](int socket) { ServeConnection(socket, service); });
     const auto deadline = options.lifetime ? std::chrono::steady_clock::now() + *options.lifetime
                                            : std::chrono::steady_clock::time_point::max();
-    pollfd watched[3] = {{listener, POLLIN, 0}, {signals, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+    pollfd watched[3] = {{listener, POLLIN, 0}, {stopSignals, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
     const nfds_t watchedCount = options.stopOnStdinEof ? 3 : 2;
     for (;;) {
         const auto now = std::chrono::steady_clock::now();
@@ -71,7 +71,7 @@ void Run(const ServerOptions& options, int listener, int signals, QuoteService& 
     service.Shutdown();
     close(listener);
     connections.StopAll();
-    close(signals);
+    close(stopSignals);
 }
 
 } // namespace
@@ -88,11 +88,11 @@ int main(int argc, char** argv) {
         QuoteService service(options, std::move(replies));
         // Before the port is announced, so that a signal sent as soon as it is still stops the server
         // cleanly.
-        const int signals = OpenSignalChannel();
+        const int stopSignals = OpenSignalChannel();
         const int listener = OpenListener(options.bindAddress, options.port);
         std::printf("listening on %s:%u\n", options.bindAddress.c_str(), BoundPort(listener));
         std::fflush(stdout);
-        Run(options, listener, signals, service);
+        Run(options, listener, stopSignals, service);
         return 0;
     } catch (const std::exception& error) {
         std::cerr << "quote-server: " << error.what() << "\n";

@@ -14,8 +14,6 @@
 #include <thread>
 #include <vector>
 
-Q_DECLARE_METATYPE(ChartFixture::Reply)
-
 namespace {
 
 WireReply Ask(quint16 port, const QByteArray& method, const QByteArray& symbol) {

@@ -30,11 +30,14 @@ ChartFixture::ChartFixture(const QString& certificate, const QString& key) {
     server_->set_tcp_nodelay(true);
     server_->Get(R"(/chart/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
         const QString symbol = QString::fromStdString(request.matches[1]);
+        const QString rangeKey = symbol + u'?' + QString::fromStdString(request.get_param_value("range"));
         Reply reply{404, QStringLiteral("not-found.json"), false, {}};
         {
             std::lock_guard lock(mutex_);
-            reply = replies_.value(symbol, reply);
+            reply = replies_.value(rangeKey, replies_.value(symbol, reply));
             ++counts_[symbol];
+            ++rangeCounts_[rangeKey];
+            queries_.insert(symbol, QString::fromStdString(request.target).section(u'?', 1));
             ++handled_;
             clientPorts_.insert(request.remote_port);
             mostAtOnce_ = std::max(mostAtOnce_, ++underWay_);
@@ -101,6 +104,20 @@ int ChartFixture::requests(const QString& symbol) const {
     return counts_.value(symbol);
 }
 
+void ChartFixture::set(const QString& symbol, const QString& range, const Reply& reply) {
+    set(symbol + u'?' + range, reply);
+}
+
+int ChartFixture::requests(const QString& symbol, const QString& range) const {
+    std::lock_guard lock(mutex_);
+    return rangeCounts_.value(symbol + u'?' + range);
+}
+
+QString ChartFixture::lastQuery(const QString& symbol) const {
+    std::lock_guard lock(mutex_);
+    return queries_.value(symbol);
+}
+
 int ChartFixture::allRequests() const {
     std::lock_guard lock(mutex_);
     int all = 0;
@@ -122,6 +139,7 @@ int ChartFixture::mostAtOnce() const {
 void ChartFixture::resetCounts() {
     std::lock_guard lock(mutex_);
     counts_.clear();
+    rangeCounts_.clear();
     clientPorts_.clear();
     mostAtOnce_ = 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMap>
+#include <QMetaType>
 #include <QSet>
 #include <QString>
 #include <atomic>
@@ -12,10 +13,11 @@ namespace httplib {
 class Server;
 }
 
-// A stand-in for the chart endpoint on 127.0.0.1: GET /chart/SYMBOL answers with the reply file set for that
-// symbol (status, body and type), 404 with the not-found reply otherwise. Over TLS when given a certificate
-// and key. Answers 32 requests at once, each after the delay set. Counts the requests per symbol, the
-// connections they came on and the most it answered at once. Stops when destroyed.
+// A stand-in for the chart endpoint on 127.0.0.1: GET /chart/SYMBOL?range=R&... answers with the reply file
+// set for that symbol and range, else the one set for the symbol, else 404 with the not-found reply (status,
+// body and type). Over TLS when given a certificate and key. Answers 32 requests at once, each after the
+// delay set. Counts the requests per symbol and range, the connections they came on and the most it answered
+// at once. Stops when destroyed.
 class ChartFixture {
 public:
     struct Reply {
@@ -34,12 +36,17 @@ public:
 
     bool isRunning() const { return port_ != 0; }
     void set(const QString& symbol, const Reply& reply);
+    // The reply to asks for the symbol with that range ("1d", "5d", "max", ...) alone.
+    void set(const QString& symbol, const QString& range, const Reply& reply);
     // On by default: replies go compressed when the client accepts it. cpp-httplib compresses far more
     // slowly than a real endpoint; off, every reply goes as plain bytes and the stand-in answers at once.
     void setCompression(bool on) { compression_ = on; }
     // "http://127.0.0.1:PORT/chart/" (https when over TLS); host replaces 127.0.0.1 when given.
     QString baseUrl(const QString& host = {}) const;
     int requests(const QString& symbol) const;
+    int requests(const QString& symbol, const QString& range) const;
+    // The query of the last request for the symbol: "range=1d&interval=5m&includePrePost=true".
+    QString lastQuery(const QString& symbol) const;
     int allRequests() const;
     // Each reply waits this long first, like a round trip to the real endpoint.
     void setDelay(int milliseconds) { delayMs_ = milliseconds; }
@@ -69,6 +76,10 @@ private:
     mutable std::mutex mutex_;
     QMap<QString, Reply> replies_;
     QMap<QString, int> counts_;
+    QMap<QString, int> rangeCounts_; // by "SYMBOL?range"
+    QMap<QString, QString> queries_;
     QString acceptEncoding_;
     QString contentEncoding_;
 };
+
+Q_DECLARE_METATYPE(ChartFixture::Reply)
