@@ -53,7 +53,10 @@ ChartService ChartServiceFor(const EmbeddedQuoteService* service) {
                                         "Charts come from the program's own quote service; this "
                                         "list uses the quote host %1.")
                 .arg(QuoteHost());
-    } else if (!service) {
+    } else if (service) {
+        charts.chart = service->ChartCaller();
+        charts.details = service->DetailsCaller();
+    } else {
         const QString failure = EmbeddedQuoteServiceFailure();
         charts.unavailable =
             failure.isEmpty()

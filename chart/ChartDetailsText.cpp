@@ -46,8 +46,11 @@ QString DisplayName(const ChartDetails& details) {
 
 QString DetailsText(const ChartDetails& details, const ChartFigures& figures, const QDateTime& exchangeNow) {
     QStringList what;
+    if (details.demo) {
+        what << tr("Demo prices");
+    }
     for (const QString& part :
-         {ExchangeWords(details), CurrencyWords(details.currency), InstrumentWords(details.instrumentType)}) {
+         {details.exchange, CurrencyWords(details.currency), InstrumentWords(details.instrumentType)}) {
         if (!part.isEmpty()) {
             what << part;
         }

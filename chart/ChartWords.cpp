@@ -1,7 +1,5 @@
 #include "ChartWords.h"
 
-#include "core/Exchanges.h"
-
 #include <QCoreApplication>
 #include <array>
 
@@ -105,21 +103,6 @@ template <std::size_t N> const char* Lookup(const Named (&table)[N], const QStri
     return nullptr;
 }
 
-// The exchange list's name for the code's suffix; codes without one may be on any of three US exchanges.
-QString ListedExchange(const QString& code) {
-    const qsizetype dot = code.lastIndexOf(u'.');
-    if (dot < 0) {
-        return {};
-    }
-    const QStringView suffix = QStringView(code).mid(dot);
-    for (const Exchange& exchange : Exchanges) {
-        if (!exchange.suffix.isEmpty() && suffix.compare(exchange.suffix, Qt::CaseInsensitive) == 0) {
-            return exchange.name.toString();
-        }
-    }
-    return {};
-}
-
 bool Within(const ChartSession& session, const QDateTime& at) {
     return session.start.isValid() && session.end.isValid() && session.start <= at && at < session.end;
 }
@@ -153,15 +136,6 @@ QString CurrencyWords(const QString& currency) {
 QString InstrumentWords(const QString& instrumentType) {
     const char* words = Lookup(Instruments, instrumentType);
     return words ? tr(words) : instrumentType;
-}
-
-QString ExchangeWords(const ChartDetails& details) {
-    // The details fall back on the short name themselves; a name equal to it is no full name.
-    if (!details.exchange.isEmpty() && details.exchange != details.exchangeCode) {
-        return details.exchange;
-    }
-    const QString listed = ListedExchange(details.code);
-    return listed.isEmpty() ? details.exchangeCode : listed;
 }
 
 MarketState MarketStateAt(const ChartDetails& details, const QDateTime& exchangeNow) {

@@ -20,9 +20,6 @@ QString RangeMovePhrase(ChartRange range);
 QString CurrencyWords(const QString& currency);
 // "Equity", "Fund", "ETF", ...; a type the table lacks is the reply's word.
 QString InstrumentWords(const QString& instrumentType);
-// The reply's full exchange name, else the exchange list's name for the code's suffix, else the reply's
-// short exchange name.
-QString ExchangeWords(const ChartDetails& details);
 
 enum class MarketState { PreMarket, Open, AfterHours, Closed };
 // The market's state by the schedule the details name, at a time on the exchange's clock (held as UTC).

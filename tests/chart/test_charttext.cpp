@@ -94,21 +94,6 @@ private slots:
         QCOMPARE(InstrumentWords(word), type);
     }
 
-    // The full name, else the exchange list's name for the code's suffix, else the short name.
-    void exchangeInWords() {
-        ChartDetails details;
-        details.code = QStringLiteral("VOD.L");
-        details.exchange = QStringLiteral("LSE");
-        details.exchangeCode = QStringLiteral("LSE");
-        QCOMPARE(ExchangeWords(details), QStringLiteral("London Stock Exchange (LSE)"));
-        details.exchange = QStringLiteral("London");
-        QCOMPARE(ExchangeWords(details), QStringLiteral("London"));
-        details.code = QStringLiteral("IBM");
-        details.exchange = QStringLiteral("NYQ");
-        details.exchangeCode = QStringLiteral("NYQ");
-        QCOMPARE(ExchangeWords(details), QStringLiteral("NYQ"));
-    }
-
     void marketStateBySchedule_data() {
         QTest::addColumn<QString>("at");
         QTest::addColumn<int>("state");
@@ -276,6 +261,9 @@ private slots:
         ChartDetails bare;
         bare.code = QStringLiteral("XYZ");
         QCOMPARE(DetailsText(bare, ChartFigures(bare), At("2024-12-13T17:00:00Z")), QStringLiteral("XYZ"));
+        bare.demo = true;
+        QCOMPARE(DetailsText(bare, ChartFigures(bare), At("2024-12-13T17:00:00Z")),
+                 QStringLiteral("XYZ\nDemo prices"));
     }
 };
 
