@@ -49,9 +49,9 @@ std::optional<bool> AlertHolds(const Alert& alert, double last, std::optional<do
 QString ConditionText(const Alert& alert) {
     switch (alert.kind) {
     case AlertKind::Above:
-        return QCoreApplication::translate("Alerts", "price at or above %1").arg(NumberToText(alert.value));
+        return QCoreApplication::translate("Alerts", "price at or above %1").arg(PriceText(alert.value));
     case AlertKind::Below:
-        return QCoreApplication::translate("Alerts", "price at or below %1").arg(NumberToText(alert.value));
+        return QCoreApplication::translate("Alerts", "price at or below %1").arg(PriceText(alert.value));
     case AlertKind::Move:
         return QCoreApplication::translate("Alerts", "a move beyond ±%1 %").arg(NumberToText(alert.value));
     }

@@ -58,7 +58,10 @@ AlertDialog::AlertDialog(const QString& code, const QList<Alert>& alerts, QWidge
     form->addRow(tr("Price at or &below:"), txtBelow);
     form->addRow(tr("&Move beyond ± %:"), txtMove);
 
-    auto* listLabel = new QLabel(tr("Alerts &set for %1:").arg(code), this);
+    // The code is the user's text: shown as its characters, an "&" in it marking no shortcut.
+    auto* listLabel =
+        new QLabel(tr("Alerts &set for %1:").arg(QString(code).replace(u'&', QStringLiteral("&&"))), this);
+    listLabel->setTextFormat(Qt::PlainText);
     lstAlerts = new QListWidget(this);
     lstAlerts->setObjectName(QStringLiteral("lstAlerts"));
     lstAlerts->setAccessibleName(tr("Alerts set for %1").arg(code));
@@ -75,6 +78,8 @@ AlertDialog::AlertDialog(const QString& code, const QList<Alert>& alerts, QWidge
 
     lblMessage = new QLabel(this);
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
+    // It repeats what was typed.
+    lblMessage->setTextFormat(Qt::PlainText);
     lblMessage->setWordWrap(true);
     lblMessage->hide();
 

@@ -14,7 +14,7 @@ QString tr(const char* text) {
 }
 
 QString firedLine(const Alert& alert, double last, std::optional<double> change) {
-    const QString price = NumberToText(last);
+    const QString price = PriceText(last);
     if (alert.kind != AlertKind::Move || !change)
         return tr("Price %1: %2.").arg(price, ConditionText(alert));
     double move = 0;

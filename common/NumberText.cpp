@@ -110,6 +110,30 @@ QString NumberToText(double value) {
     return text;
 }
 
+QString PriceText(double value) {
+    constexpr double Largest = 1e15;
+    if (!std::isfinite(value) || std::fabs(value) >= Largest) {
+        return NumberToText(value);
+    }
+    char buffer[40];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 8).ptr;
+    std::string text(buffer, end);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') {
+        text.pop_back();
+    }
+    // A price that rounds to nothing is 0, not "-0".
+    if (text == "-0") {
+        text = "0";
+    }
+    QString shown = QString::fromStdString(text);
+    const QString separator = QLocale().decimalPoint();
+    if (separator != QStringLiteral(".")) {
+        shown.replace(u'.', separator);
+    }
+    return shown;
+}
+
 QString WholeNumberText(std::int64_t value) {
     return QString::number(value);
 }

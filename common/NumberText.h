@@ -13,6 +13,11 @@ double NumberFromText(QStringView text);
 // separator, with no thousands separator; exponent form ("1E+15", "1E-05") for very large or small values.
 QString NumberToText(double value);
 
+// A price as it trades: plain digits with as many decimals as it needs, at most 8, never an exponent
+// ("0.00001234", "12.5", "10"); the user's locale's decimal separator, no thousands separator. Magnitudes
+// from 1E+15 on, which no price reaches, are written as NumberToText writes them.
+QString PriceText(double value);
+
 // The same text with "." as the decimal point in every locale, for text that is stored and read back.
 QString NumberToInvariantText(double value);
 

@@ -31,8 +31,8 @@ struct ColumnDesign {
 
 namespace ColumnLayout {
 constexpr const char* Price = "#,##0.0#";
-// A price as exact as its number, up to six decimals: for prices that trade in more than two.
-constexpr const char* ExactPrice = "#,##0.0#####";
+// A price as exact as its number, up to eight decimals: for prices that trade in more than two.
+constexpr const char* ExactPrice = "#,##0.0#######";
 } // namespace ColumnLayout
 
 // Indexed by WatchColumn.

@@ -10,7 +10,8 @@ double PercentageMove(double last, double change) {
     const double move = last - previousClose;
     if (previousClose == 0.0)
         throw OverflowError("no previous close to compare with");
-    const double percentage = move / previousClose * 100;
+    // Against the close's size: a rise from a negative close (a future settled below zero) is still a rise.
+    const double percentage = move / std::fabs(previousClose) * 100;
     if (!std::isfinite(percentage))
         throw OverflowError("the percentage move does not fit a number");
     return RoundToPlaces(percentage, 3);

@@ -10,6 +10,7 @@
 #include <QJsonValue>
 #include <QLocale>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -34,8 +35,9 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 9> SuffixCha
     {".PK", ""},
 }};
 
-constexpr int DefaultDecimals = 2;
-constexpr int MostDecimals = 6;
+// A price without a usable hint shows at least these decimals; none shows more than the most.
+constexpr int FewestDecimals = 2;
+constexpr int MostDecimals = 8;
 // Beyond these a number is noise, and its whole units would not fit in 64 bits.
 constexpr double LargestPrice = 1e9;
 constexpr double LargestVolume = 1e15;
@@ -62,6 +64,23 @@ std::string UnitsText(long long units, int decimals) {
         text += "." + std::string(static_cast<std::size_t>(decimals) - fraction.size(), '0') + fraction;
     }
     return (negative ? "-" : "") + text;
+}
+
+// The decimals the prices trade in: the reply's hint when it is a whole number (more than the most taken as
+// the most), else the fewest that give the last price and the previous close as exactly as the most do.
+int PriceDecimals(std::optional<double> hint, double last, double previousClose) {
+    if (hint && *hint >= 0 && *hint == std::floor(*hint)) {
+        return static_cast<int>(std::min(*hint, double(MostDecimals)));
+    }
+    const auto exactIn = [](double price, int decimals) {
+        return Units(price, decimals) * static_cast<long long>(std::pow(10.0, MostDecimals - decimals)) ==
+               Units(price, MostDecimals);
+    };
+    int decimals = FewestDecimals;
+    while (decimals < MostDecimals && !(exactIn(last, decimals) && exactIn(previousClose, decimals))) {
+        ++decimals;
+    }
+    return decimals;
 }
 
 std::string PriceOrNa(const std::optional<double>& value, int decimals) {
@@ -127,10 +146,6 @@ SourceAnswer QuoteFromChart(const std::string& code, const QJsonObject& reply, c
     if (!day.previousClose) {
         return notFitting("no previous close");
     }
-    int decimals = DefaultDecimals;
-    if (const auto hint = NumberAt(meta, "priceHint"); hint && *hint >= 0 && *hint <= MostDecimals) {
-        decimals = static_cast<int>(*hint);
-    }
 
     std::string date = "N/A";
     std::string time = "N/A";
@@ -159,6 +174,7 @@ SourceAnswer QuoteFromChart(const std::string& code, const QJsonObject& reply, c
     if (day.volume && (*day.volume < 0 || *day.volume >= LargestVolume)) {
         return notFitting("a volume out of range");
     }
+    const int decimals = PriceDecimals(NumberAt(meta, "priceHint"), *day.last, *day.previousClose);
     const auto change = Units(*day.last, decimals) - Units(*day.previousClose, decimals);
     const auto fetched = std::time(nullptr);
     return {200,

@@ -57,8 +57,8 @@ public:
     void SetCell(CellProperty property, int row, int column, const QVariant& value);
     QString TextMatrix(int row, int column) const { return Cell(CellValue, row, column).toString(); }
     QVariant Value(int row, int column) const; // the stored value: QString, double, or invalid when empty
-    // Shown when the pointer rests on the cell, and read out as its accessible description; empty text
-    // removes it. Not kept in the list file.
+    // Shown when the pointer rests on the cell, as plain text one line a note, and read out as its accessible
+    // description; empty text removes it. Not kept in the list file.
     void SetCellToolTip(int row, int column, const QString& text);
     QString CellToolTip(int row, int column) const;
     // Data of the program's own that stays with the cell as rows come and go. Not kept in the list file.

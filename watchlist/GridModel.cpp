@@ -4,6 +4,7 @@
 #include "core/Columns.h"
 #include "core/ListSort.h"
 #include "watchlist/AlignmentCode.h"
+#include "watchlist/NoteToolTip.h"
 
 #include <QBrush>
 #include <QCoreApplication>
@@ -75,8 +76,10 @@ QVariant GridModel::cellData(int row, int column, int role) const {
             return QBrush(ColourFromValue(*style->foreColor));
         return {};
     case Qt::ToolTipRole:
-        if (style && !style->toolTip.isEmpty())
-            return style->toolTip;
+        // The note stays plain where it is kept; only what the tooltip shows is made safe to show.
+        if (style && !style->toolTip.isEmpty()) {
+            return NoteToolTip(style->toolTip);
+        }
         return {};
     case PictureRole:
         return hasPicture ? QVariant(style->picture) : QVariant();

@@ -12,7 +12,8 @@ class QComboBox;
 class QLineEdit;
 
 // How many decimals the price columns show: the columns' own two at most, or as many as the number needs to
-// be exact, up to six (a currency pair at 1.0436, a penny share at 0.0345). Volume keeps its format.
+// be exact, up to eight (a currency pair at 1.0436, a penny share at 0.0345, a coin at 0.00001234). Volume
+// keeps its format.
 enum class PriceDecimals { Column, AsNeeded };
 
 // The watch list's ten columns: headers, widths, alignments, number formats, and the grid's font.

@@ -343,6 +343,29 @@ private slots:
         dialog->reject();
     }
 
+    // A price in eight decimals reads so in the notification, in the code's note and in the dialog, never in
+    // exponent form.
+    void pricesReadInTheirDecimals() {
+        QVERIFY(startStandIn());
+        addCodes({"COIN"});
+        setAlert("COIN", "txtBelow", "0.00002");
+        prices_->set("COIN", 0.00001234, "0");
+        refresh();
+        QCOMPARE(bodies(callsSoFar()),
+                 QStringList{"Alert for COIN | Price 0.00001234: price at or below 0.00002."});
+        const QString note = grid()->CellToolTip(1, CodeColumn);
+        QVERIFY2(QRegularExpression(
+                     QStringLiteral("\nAlert fired: price at or below 0\\.00002 at \\d\\d:\\d\\d\\.$"))
+                     .match(u'\n' + note)
+                     .hasMatch(),
+                 qPrintable(note));
+        AlertDialog* dialog = openDialog("COIN");
+        QVERIFY(dialog);
+        const QString listed = dialog->findChild<QListWidget*>("lstAlerts")->item(0)->text();
+        QVERIFY2(listed.startsWith("Price at or below 0.00002 ("), qPrintable(listed));
+        dialog->reject();
+    }
+
     // A sort moves the bell with its entry, and the alert keeps to its code wherever the code now stands.
     void alertsSurviveASort() {
         addCodes({"DEF", "ABC"});
@@ -534,6 +557,35 @@ private slots:
         restart();
         dialog = openDialog("ABC");
         QCOMPARE(dialog->findChild<QListWidget*>("lstAlerts")->count(), 0);
+        dialog->reject();
+    }
+
+    // A code or a typed text is shown as its characters: no markup, and an "&" of the code marks no shortcut;
+    // the label's own shortcut still leads to the list.
+    void theDialogShowsOutsideTextAsItIs() {
+        const QString code = QStringLiteral("<b>AT&T</b>");
+        addCodes({code});
+        AlertDialog* dialog = openDialog(code);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), "Alert for " + code);
+        auto* list = dialog->findChild<QListWidget*>("lstAlerts");
+        QLabel* listLabel = nullptr;
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (label->buddy() == list) {
+                listLabel = label;
+            }
+        }
+        QVERIFY(listLabel);
+        QCOMPARE(listLabel->textFormat(), Qt::PlainText);
+        QCOMPARE(listLabel->text(), QStringLiteral("Alerts &set for <b>AT&&T</b>:"));
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QTest::keyClick(dialog, Qt::Key_S, Qt::AltModifier);
+        QVERIFY(list->hasFocus());
+        dialog->findChild<QLineEdit*>("txtAbove")->setText("<i>ten</i>");
+        dialog->findChild<QPushButton*>("cmdOK")->click();
+        auto* message = dialog->findChild<QLabel*>("lblMessage");
+        QCOMPARE(message->textFormat(), Qt::PlainText);
+        QCOMPARE(message->text(), QStringLiteral("The price at or above is not a number: \"<i>ten</i>\"."));
         dialog->reject();
     }
 

@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
@@ -72,13 +73,23 @@ void report(frmWatchList& window) {
     std::fflush(stdout);
 }
 
+// A tooltip's text as it shows: rich text laid out as the tooltip lays it out, its lines apart.
+QString shownToolTip(const QString& tip) {
+    if (!Qt::mightBeRichText(tip)) {
+        return tip;
+    }
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
+}
+
 void reportTips(frmWatchList& window) {
     print("caption", window.windowTitle());
     const GridControl& grid = *WindowControl<GridControl>(window, "grdWatchList");
     for (int row = 1; row < grid.Rows(); ++row) {
         const QModelIndex code = grid.model()->index(row - 1, 1);
         print(QString("tip%1").arg(row),
-              code.data(Qt::ToolTipRole).toString().replace(u'\n', QStringLiteral(" / ")));
+              shownToolTip(code.data(Qt::ToolTipRole).toString()).replace(u'\n', QStringLiteral(" / ")));
         print(QString("description%1").arg(row),
               code.data(Qt::AccessibleDescriptionRole).toString().replace(u'\n', QStringLiteral(" / ")));
     }

@@ -85,6 +85,27 @@ private slots:
         QCOMPARE(NumberToInvariantText(1.5e-7), QString("1.5E-07"));
     }
 
+    // A price never reads in exponent form: as many decimals as it has, up to eight.
+    void priceText_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("whole") << 10.0 << "10";
+        QTest::newRow("no thousands separator") << 1234.5 << "1234.5";
+        QTest::newRow("a coin") << 0.00001234 << "0.00001234";
+        QTest::newRow("float noise") << 0.1 + 0.2 << "0.3";
+        QTest::newRow("nine decimals round to eight") << 0.123456789 << "0.12345679";
+        QTest::newRow("negative") << -0.0012 << "-0.0012";
+        QTest::newRow("rounds to nothing") << -0.000000001 << "0";
+        QTest::newRow("beyond any price") << 1e15 << "1E+15";
+    }
+    void priceText() {
+        QFETCH(double, value);
+        QFETCH(QString, expected);
+        QCOMPARE(PriceText(value), expected);
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        QCOMPARE(PriceText(value), QString(expected).replace(u'.', u','));
+    }
+
     void wholeNumberText() {
         QCOMPARE(WholeNumberText(1639), QString("1639"));
         QCOMPARE(WholeNumberText(-3), QString("-3"));

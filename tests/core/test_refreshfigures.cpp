@@ -16,7 +16,10 @@ private slots:
         QTest::newRow("rise") << 10.0 << 0.5 << 5.263;
         QTest::newRow("fall") << 10.0 << -0.5 << -4.762;
         QTest::newRow("no change") << 10.0 << 0.0 << 0.0;
-        QTest::newRow("from a negative close") << 1.0 << 3.0 << -150.0;
+        // A close below zero (a future's settlement): the move keeps the change's sign.
+        QTest::newRow("rise from a negative close") << 10.01 << 47.64 << 126.601;
+        QTest::newRow("rise that stays below zero") << -30.0 << 7.63 << 20.276;
+        QTest::newRow("fall below zero") << -37.63 << -55.90 << -305.966;
     }
     void percentage() {
         QFETCH(double, last);

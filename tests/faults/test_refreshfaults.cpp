@@ -183,7 +183,7 @@ private slots:
         QCOMPARE(grid.TextMatrix(2, MoveColumn), QString());
         QVERIFY(grid.Quote(2).stale);
         const QModelIndex code = grid.model()->index(1, CodeColumn);
-        const QString note = code.data(Qt::ToolTipRole).toString();
+        const QString note = grid.CellToolTip(2, CodeColumn);
         QVERIFY2(note.startsWith("No quote at ") && note.contains(": " + reason) &&
                      note.endsWith(" Prices from the saved list."),
                  qPrintable(note));

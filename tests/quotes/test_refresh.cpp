@@ -11,6 +11,7 @@
 #include "tests/support/QuoteServer.h"
 #include "tests/support/TestRegistry.h"
 #include "watchlist/GridControl.h"
+#include "watchlist/WatchListGrid.h"
 
 #include <QApplication>
 #include <QRegularExpression>
@@ -88,7 +89,7 @@ private:
     }
     // The note on a stale code, checked to be what a screen reader says too.
     QString codeNote(int row) const {
-        const QString note = codeToolTip(row).toString();
+        const QString note = grid_->CellToolTip(row, CodeColumn);
         if (grid_->model()->index(row - 1, CodeColumn).data(Qt::AccessibleDescriptionRole).toString() != note)
             return "accessible description differs from the tooltip";
         return note;
@@ -103,6 +104,9 @@ private slots:
                               {"DOWN", quoteLine("DOWN", "10", "-0.5")},
                               {"FLAT", quoteLine("FLAT", "10", "+0.00")},
                               {"SAME", quoteLine("SAME", "2.5", "2.5")},
+                              {"FROMNEG", quoteLine("FROMNEG", "10.01", "+47.64")},
+                              {"STILLNEG", quoteLine("STILLNEG", "-30", "+7.63")},
+                              {"TONEG", quoteLine("TONEG", "-37.63", "-55.90")},
                               {"A B", quoteLine("A B", "1", "0")},
                               {"A&B", quoteLine("A&B", "2", "0")},
                               {"A#B", quoteLine("A#B", "3", "0")},
@@ -158,6 +162,15 @@ private slots:
                               << "down" << uint(ColourValue::Red) << uint(ColourValue::Red);
         QTest::newRow("last equal to change") << "SAME" << 2.5 << 2.5 << "0 %"
                                               << "up" << uint(ColourValue::Green) << unchanged;
+        // From a close below zero the move has the change's sign and colour.
+        QTest::newRow("rise from a negative close")
+            << "FROMNEG" << 10.01 << 47.64 << "126.601 %"
+            << "up" << uint(ColourValue::Green) << uint(ColourValue::Green);
+        QTest::newRow("rise that stays below zero")
+            << "STILLNEG" << -30.0 << 7.63 << "20.276 %"
+            << "up" << uint(ColourValue::Green) << uint(ColourValue::Green);
+        QTest::newRow("fall below zero") << "TONEG" << -37.63 << -55.9 << "-305.966 %"
+                                         << "down" << uint(ColourValue::Red) << uint(ColourValue::Red);
     }
     void quoteIsWrittenIntoItsRow() {
         QFETCH(QString, code);
@@ -338,6 +351,63 @@ private slots:
         for (const QString& code : codes)
             QCOMPARE(upstream.requests(code), 1);
         QVERIFY2(upstream.mostAtOnce() > 1, "the codes were fetched one after another");
+    }
+
+    // With the program's own service a price shows the decimals it trades in, up to eight: the reply's hint
+    // when it is a whole number (beyond eight as eight), else as few from two on as give the last price and
+    // the previous close exactly.
+    void ownServicePricesShowTheirDecimals_data() {
+        QTest::addColumn<QString>("meta"); // the chart reply's figures
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QString>("change");
+        const QString subPenny = R"("regularMarketPrice":0.0003,"previousClose":0.0002)";
+        QTest::newRow("hint of 8 on a coin")
+            << R"("regularMarketPrice":0.00001234,"previousClose":0.000012,"priceHint":8)"
+            << "0.00001234"
+            << "0.00000034";
+        QTest::newRow("no hint below a tenth of a cent") << subPenny << "0.0003"
+                                                         << "0.0001";
+        QTest::newRow("hint of 4 on a currency pair")
+            << R"("regularMarketPrice":1.0436,"previousClose":1.0448,"priceHint":4)"
+            << "1.0436"
+            << "-0.0012";
+        QTest::newRow("hint of 12 as 8")
+            << R"("regularMarketPrice":0.123456789,"previousClose":0.12,"priceHint":12)"
+            << "0.12345679"
+            << "0.00345679";
+        QTest::newRow("hint of -1 as none") << subPenny + R"(,"priceHint":-1)"
+                                            << "0.0003"
+                                            << "0.0001";
+        QTest::newRow("hint of 2.5 as none") << subPenny + R"(,"priceHint":2.5)"
+                                             << "0.0003"
+                                             << "0.0001";
+        QTest::newRow("no hint, float noise is no decimal")
+            << R"("regularMarketPrice":170.01,"previousClose":169.02)"
+            << "170.01"
+            << "0.99";
+    }
+    void ownServicePricesShowTheirDecimals() {
+        QFETCH(QString, meta);
+        QFETCH(QString, last);
+        QFETCH(QString, change);
+        ChartFixture upstream;
+        QVERIFY(upstream.isRunning());
+        const QByteArray reply =
+            R"({"chart":{"result":[{"meta":{)" + meta.toLatin1() + R"(}}],"error":null}})";
+        upstream.set("COIN", {200, QString(), false, {}, reply});
+        SourceSettings live;
+        live.name = "live";
+        live.chartUrl = upstream.baseUrl().toStdString();
+        EmbeddedQuoteService service(live);
+        qputenv("PELLORY_QUOTE_HOST", "");
+        UseEmbeddedQuoteService(QString("127.0.0.1:%1").arg(service.Port()), false);
+        SetUpWatchListGrid(*grid_, PriceDecimals::AsNeeded);
+        fillGrid({"COIN"});
+        RefreshWatchList(target());
+        QVERIFY2(!grid_->Quote(1).stale, qPrintable(codeNote(1)));
+        QCOMPARE(grid_->TextMatrix(1, LastColumn), last);
+        QCOMPARE(grid_->TextMatrix(1, CloseColumn), last);
+        QCOMPARE(grid_->TextMatrix(1, ChangeColumn), change);
     }
 
     // Rows are addressed by index: a quote that arrives for a row that has moved or gone is not written

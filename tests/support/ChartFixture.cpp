@@ -61,7 +61,8 @@ ChartFixture::ChartFixture(const QString& certificate, const QString& key) {
                            : reply.file.endsWith(".json") ? "application/json"
                            : reply.file.endsWith(".html") ? "text/html"
                                                           : "text/plain";
-        response.set_content(ReplyBytes(reply.file).toStdString(), type);
+        const QByteArray body = reply.body.isEmpty() ? ReplyBytes(reply.file) : reply.body;
+        response.set_content(body.toStdString(), type);
     });
     server_->set_logger([this](const httplib::Request&, const httplib::Response& response) {
         std::lock_guard lock(mutex_);

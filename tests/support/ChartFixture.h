@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMap>
 #include <QMetaType>
 #include <QSet>
@@ -27,6 +28,8 @@ public:
         bool hang = false;
         // Sent as the Retry-After header when not empty.
         QString retryAfter = {};
+        // Sent instead of the file's bytes when not empty, for a reply the test writes itself.
+        QByteArray body = {};
     };
 
     ChartFixture(const QString& certificate = {}, const QString& key = {});

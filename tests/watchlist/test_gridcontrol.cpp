@@ -432,7 +432,7 @@ private slots:
         const auto model = grid.model();
         QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
         grid.SetCellToolTip(2, 1, "old prices");
-        QCOMPARE(model->index(1, 1).data(Qt::ToolTipRole), QVariant("old prices"));
+        QCOMPARE(model->index(1, 1).data(Qt::ToolTipRole), QVariant("<qt>old prices"));
         QCOMPARE(changed.size(), 1);
         QVERIFY(!model->index(0, 1).data(Qt::ToolTipRole).isValid());
         QCOMPARE(grid.TextMatrix(2, 1), "2");
@@ -446,6 +446,30 @@ private slots:
 
         grid.SetCellToolTip(2, 1, "");
         QVERIFY(!model->index(1, 1).data(Qt::ToolTipRole).isValid());
+    }
+
+    // A note is kept as it came and read out so; the tooltip shows its characters, never markup, one line a
+    // note.
+    void aToolTipShowsItsNotesAsTheirCharacters_data() {
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("toolTip");
+        QTest::newRow("markup") << "<b>x</b>"
+                                << "<qt>&lt;b&gt;x&lt;/b&gt;";
+        QTest::newRow("an entity") << "&lt;"
+                                   << "<qt>&amp;lt;";
+        QTest::newRow("two notes") << "a < b & c\nsecond"
+                                   << "<qt>a &lt; b &amp; c<br>second";
+    }
+    void aToolTipShowsItsNotesAsTheirCharacters() {
+        QFETCH(QString, note);
+        QFETCH(QString, toolTip);
+        GridControl grid;
+        layOut(grid);
+        grid.SetCellToolTip(2, 1, note);
+        const QModelIndex cell = grid.model()->index(1, 1);
+        QCOMPARE(cell.data(Qt::ToolTipRole).toString(), toolTip);
+        QCOMPARE(cell.data(Qt::AccessibleDescriptionRole).toString(), note);
+        QCOMPARE(grid.CellToolTip(2, 1), note);
     }
 
     void anEntrysQuoteMovesWithItsRowAndAStaleOneShowsItsCodeGrey() {

@@ -102,8 +102,7 @@ private slots:
         QVERIFY(grid_->Quote(2).stale);
         QVERIFY(!grid_->Quote(1).stale);
         for (int row = 1; row <= 3; ++row)
-            QCOMPARE(grid_->model()->index(row - 1, CodeColumn).data(Qt::ToolTipRole).toString(),
-                     "note on " + grid_->TextMatrix(row, CodeColumn));
+            QCOMPARE(grid_->CellToolTip(row, CodeColumn), "note on " + grid_->TextMatrix(row, CodeColumn));
     }
 
     // The cell the user acted on and the current cell stay on their entry.

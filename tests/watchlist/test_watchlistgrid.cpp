@@ -97,7 +97,7 @@ private slots:
         QCOMPARE(form.grid.TextMatrix(1, 4), "5.263 %");
     }
 
-    // With prices that trade in more decimals than two, each price shows as many as it needs, up to six;
+    // With prices that trade in more decimals than two, each price shows as many as it needs, up to eight;
     // the volume and every value from elsewhere keep the column's format.
     void priceDecimals_data() {
         QTest::addColumn<int>("decimals");
@@ -122,8 +122,10 @@ private slots:
                                                << "1,234.5";
         QTest::newRow("float noise is no decimal") << asNeeded << 0.30000000000000004 << "0.3"
                                                    << "0.3";
-        QTest::newRow("seven decimals round to six") << asNeeded << 1.2345678 << "1.234568"
-                                                     << "1.23";
+        QTest::newRow("a coin in eight decimals") << asNeeded << 0.00001234 << "0.00001234"
+                                                  << "0.0";
+        QTest::newRow("nine decimals round to eight") << asNeeded << 1.234567891 << "1.23456789"
+                                                      << "1.23";
     }
     void priceDecimals() {
         QFETCH(int, decimals);

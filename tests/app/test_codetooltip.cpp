@@ -1,0 +1,123 @@
+#include "app/QuoteServiceStart.h"
+#include "core/Columns.h"
+#include "quotes/QuoteHost.h"
+#include "quoteservice/EmbeddedQuoteService.h"
+#include "tests/app/WindowFixture.h"
+#include "tests/support/ChartFixture.h"
+#include "tests/support/TestRegistry.h"
+#include "watchlist/GridControl.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHelpEvent>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextDocument>
+#include <QToolTip>
+
+namespace {
+
+// A chart reply that refuses the quote with the description given.
+QByteArray refusal(const QString& description) {
+    const QJsonObject error{{"code", "Unauthorized"}, {"description", description}};
+    const QJsonObject chart{{"result", QJsonValue::Null}, {"error", error}};
+    return QJsonDocument(QJsonObject{{"chart", chart}}).toJson(QJsonDocument::Compact);
+}
+
+// The tooltip on screen, if one shows.
+QLabel* shownToolTip() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QTipLabel") && widget->isVisible()) {
+            return qobject_cast<QLabel*>(widget);
+        }
+    }
+    return nullptr;
+}
+
+// What a label shows: the document it lays out rich text in, else its text as it stands.
+QString shownText(const QLabel& label) {
+    const auto* document = label.findChild<QTextDocument*>();
+    return document ? document->toPlainText() : label.text();
+}
+
+} // namespace
+
+// Text from outside reaches the code cell's tooltip as its characters: a reason the chart endpoint gave,
+// through the program's own service into the window, shown by resting the pointer on the cell.
+class TestCodeToolTip : public WindowTest {
+    Q_OBJECT
+    std::unique_ptr<ChartFixture> upstream_;
+    std::unique_ptr<EmbeddedQuoteService> service_;
+
+    GridControl& grid() const { return *f_->control<GridControl>(QStringLiteral("grdWatchList")); }
+
+    void beforeFirstWindow() override {
+        qunsetenv("PELLORY_QUOTE_HOST");
+        qunsetenv("PELLORY_QUOTE_SOURCE");
+        qputenv("TEMP", settingsFolder_.path().toLocal8Bit());
+    }
+    void beforeEachWindow() override {
+        upstream_ = std::make_unique<ChartFixture>();
+        QVERIFY(upstream_->isRunning());
+        qputenv("PELLORY_CHART_URL", upstream_->baseUrl().toLatin1());
+        service_ = StartQuoteService();
+        QVERIFY(service_);
+    }
+    void afterWindowGone() override {
+        QToolTip::hideText();
+        service_.reset();
+        upstream_.reset();
+        UseEmbeddedQuoteService(QString(), false);
+    }
+
+private slots:
+    void outsideTextShowsAsItsCharacters_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("markup") << "<b>x</b>";
+        QTest::newRow("a picture larger than any screen") << "<img src=x width=20000 height=20000>";
+        QTest::newRow("signs of markup") << "a < b & c";
+        QTest::newRow("an entity") << "&lt;";
+    }
+    void outsideTextShowsAsItsCharacters() {
+        QFETCH(QString, text);
+        QVERIFY(f_->showActive());
+        // A good quote first, so the refused one leaves a second note: the time of the last trade.
+        upstream_->set("IBM", {200, "us-equity.json"});
+        f_->control<QLineEdit>("txtCode")->setText("ibm");
+        auto* exchanges = f_->control<QComboBox>("cmbExchange");
+        exchanges->setCurrentIndex(exchanges->findText("NYSE Stock Exchanges (NYS)"));
+        QTest::mouseClick(f_->control<QPushButton>("cmbGetQuote"), Qt::LeftButton);
+        QVERIFY(!grid().Quote(1).stale);
+        // A service started afresh keeps nothing of the good answer.
+        upstream_->set("IBM", {404, QString(), false, {}, refusal(text)});
+        service_.reset();
+        service_ = StartQuoteService();
+        QVERIFY(service_);
+        f_->control<QPushButton>("cmdUpdate")->click();
+        QVERIFY(grid().Quote(1).stale);
+
+        // Kept as it came.
+        const QString note = grid().CellToolTip(1, CodeColumn);
+        const QStringList notes = note.split(u'\n');
+        QCOMPARE(notes.size(), 2);
+        QVERIFY2(notes[0].contains(": " + text + ". Prices from "), qPrintable(note));
+        QVERIFY2(notes[1].startsWith("Last trade "), qPrintable(note));
+
+        const QRect cell = grid().visualRect(grid().model()->index(0, CodeColumn));
+        QHelpEvent rest(QEvent::ToolTip, cell.center(), grid().viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(grid().viewport(), &rest);
+        const QLabel* tip = shownToolTip();
+        QVERIFY(tip);
+        QCOMPARE(shownText(*tip), note);
+        const QSize screen = tip->screen()->geometry().size();
+        QVERIFY2(tip->width() <= screen.width() && tip->height() <= screen.height(),
+                 qPrintable(QString("%1x%2").arg(tip->width()).arg(tip->height())));
+    }
+};
+
+PELLORY_TEST_MAIN(test_codetooltip, TestCodeToolTip, QApplication)
+#include "test_codetooltip.moc"
