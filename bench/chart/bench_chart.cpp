@@ -1,7 +1,11 @@
-// Times the chart window: painting 2,000 bars with volume at 1200×600, the memory an open window adds, and
-// how soon a window shows a range its service already holds. Prints Markdown.
+// Times the chart window: painting 2,000 bars with volume at 1200×600, the memory an open window adds, how
+// soon a window shows a range its service already holds, and what open windows add to a refresh's upstream
+// requests. Prints Markdown.
 #include "chart/ChartWindow.h"
+#include "chart/ChartWindows.h"
 #include "chart/PriceChart.h"
+#include "quoteservice/EmbeddedQuoteService.h"
+#include "tests/support/ChartFixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -11,6 +15,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -77,8 +82,58 @@ ChartService KeptService(const ChartBars& chart) {
     return service;
 }
 
+// The upstream requests one refresh of five codes sends through the program's own service, with or without
+// the codes' chart windows asking again as the list's window has them do: the service is handed the list
+// ahead of the rows, as a refresh hands it, and the windows are told the list refreshed. The clock moves past
+// the one-day chart's keep time first, so no kept chart answers in a window's place.
+struct RefreshCount {
+    ChartFixture upstream;
+    std::shared_ptr<std::atomic<qint64>> seconds = std::make_shared<std::atomic<qint64>>(1'800'000'000);
+    std::unique_ptr<EmbeddedQuoteService> service;
+    std::vector<std::string> codes;
+
+    RefreshCount() {
+        SourceSettings settings;
+        settings.name = "live";
+        settings.chartUrl = upstream.baseUrl().toStdString();
+        settings.clock = [seconds = seconds] {
+            return std::chrono::system_clock::time_point(std::chrono::seconds(*seconds));
+        };
+        for (int i = 0; i < 5; ++i) {
+            codes.push_back("C" + std::to_string(i));
+            upstream.set(QString::fromStdString(codes.back()), {200, QStringLiteral("day-prepost.json")});
+        }
+        service = std::make_unique<EmbeddedQuoteService>(settings);
+    }
+    // Requests until the upstream has seen `expected` more, or a second has passed without one.
+    int refresh(QApplication& app, ChartWindows* windows, int expected) {
+        *seconds += 61;
+        const int before = upstream.allRequests();
+        service->Prefetcher()(codes);
+        if (windows) {
+            windows->ListRefreshed();
+        }
+        QElapsedTimer quiet;
+        quiet.start();
+        int seen = before;
+        while (quiet.elapsed() < 1000 && seen - before < expected + 5) {
+            app.processEvents(QEventLoop::AllEvents, 20);
+            if (upstream.allRequests() != seen) {
+                seen = upstream.allRequests();
+                quiet.restart();
+            }
+        }
+        return seen - before;
+    }
+};
+
 void Row(const char* what, double value, const char* goal) {
     std::printf("| %s | %.2f | %s |\n", what, value, goal);
+    std::fflush(stdout);
+}
+
+void Row(const char* what, int value, const char* goal) {
+    std::printf("| %s | %d | %s |\n", what, value, goal);
     std::fflush(stdout);
 }
 
@@ -153,6 +208,48 @@ int main(int argc, char** argv) {
         app.processEvents();
     }
     Row("a window shown with a kept range of 2,000 bars, from the ask, median ms", Median(shown), "≤ 100");
+
+    // A refresh with five chart windows open on one day, against the same refresh without them. Their quotes
+    // are fetched first and the windows' first asks settle, so the refreshes below differ in the windows'
+    // asks alone.
+    RefreshCount count;
+    ChartWindows windows(&owner, {count.service->ChartCaller(), count.service->DetailsCaller(), {}});
+    for (const std::string& code : count.codes) {
+        windows.Open(QString::fromStdString(code));
+    }
+    count.refresh(app, nullptr, 10);
+    const int alone = count.refresh(app, nullptr, 5);
+    const int withWindows = count.refresh(app, &windows, 10);
+    Row("upstream requests a refresh of 5 codes adds with their 5 chart windows open on 1D",
+        withWindows - alone, "≤ 5");
+
+    // Another window of a code whose day the service keeps: the answer comes from what is kept.
+    const ChartService own{count.service->ChartCaller(), count.service->DetailsCaller(), {}};
+    const int requestsBefore = count.upstream.allRequests();
+    std::vector<double> kept;
+    for (int i = 0; i < Opens; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        auto* again = new ChartWindow(QStringLiteral("C0"), own, &owner);
+        again->show();
+        const QLabel* told = again->findChild<QLabel*>(QStringLiteral("readout"));
+        while (told->text().isEmpty() && timer.elapsed() < 5000) {
+            app.processEvents();
+        }
+        again->repaint();
+        kept.push_back(double(timer.nsecsElapsed()) / 1e6);
+        delete again;
+        app.processEvents();
+    }
+    Row("a window shown with a day the program's own service keeps, from the ask, median ms", Median(kept),
+        "≤ 100");
+    Row("upstream requests those windows sent", count.upstream.allRequests() - requestsBefore, "0");
+
+    for (const std::string& code : count.codes) {
+        windows.Find(QString::fromStdString(code))->showMinimized();
+    }
+    const int minimised = count.refresh(app, &windows, 10);
+    Row("upstream requests it adds with those 5 windows minimised", minimised - alone, "0");
 
     return readout->text().isEmpty() ? 1 : 0;
 }
