@@ -3,6 +3,7 @@
 #include "chart/ChartFigures.h"
 #include "chart/ChartWords.h"
 #include "common/NumberText.h"
+#include "core/CurrencyWords.h"
 #include "core/RefreshFigures.h"
 
 #include <QCoreApplication>

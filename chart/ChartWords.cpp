@@ -44,46 +44,6 @@ struct Named {
     const char* words;
 };
 
-// The endpoint's currency codes, minor units (pence, cents, agorot, fils) among them in their own spelling.
-constexpr Named Currencies[] = {
-    {"USD", QT_TRANSLATE_NOOP("Chart", "US dollar")},
-    {"EUR", QT_TRANSLATE_NOOP("Chart", "euro")},
-    {"GBP", QT_TRANSLATE_NOOP("Chart", "pound sterling")},
-    {"GBp", QT_TRANSLATE_NOOP("Chart", "pence sterling")},
-    {"ZAR", QT_TRANSLATE_NOOP("Chart", "South African rand")},
-    {"ZAc", QT_TRANSLATE_NOOP("Chart", "South African cents")},
-    {"ILS", QT_TRANSLATE_NOOP("Chart", "Israeli new shekel")},
-    {"ILA", QT_TRANSLATE_NOOP("Chart", "Israeli agorot")},
-    {"KWD", QT_TRANSLATE_NOOP("Chart", "Kuwaiti dinar")},
-    {"KWF", QT_TRANSLATE_NOOP("Chart", "Kuwaiti fils")},
-    {"JPY", QT_TRANSLATE_NOOP("Chart", "Japanese yen")},
-    {"CHF", QT_TRANSLATE_NOOP("Chart", "Swiss franc")},
-    {"CAD", QT_TRANSLATE_NOOP("Chart", "Canadian dollar")},
-    {"AUD", QT_TRANSLATE_NOOP("Chart", "Australian dollar")},
-    {"NZD", QT_TRANSLATE_NOOP("Chart", "New Zealand dollar")},
-    {"HKD", QT_TRANSLATE_NOOP("Chart", "Hong Kong dollar")},
-    {"SGD", QT_TRANSLATE_NOOP("Chart", "Singapore dollar")},
-    {"TWD", QT_TRANSLATE_NOOP("Chart", "New Taiwan dollar")},
-    {"CNY", QT_TRANSLATE_NOOP("Chart", "Chinese yuan")},
-    {"INR", QT_TRANSLATE_NOOP("Chart", "Indian rupee")},
-    {"KRW", QT_TRANSLATE_NOOP("Chart", "South Korean won")},
-    {"IDR", QT_TRANSLATE_NOOP("Chart", "Indonesian rupiah")},
-    {"MYR", QT_TRANSLATE_NOOP("Chart", "Malaysian ringgit")},
-    {"THB", QT_TRANSLATE_NOOP("Chart", "Thai baht")},
-    {"SEK", QT_TRANSLATE_NOOP("Chart", "Swedish krona")},
-    {"NOK", QT_TRANSLATE_NOOP("Chart", "Norwegian krone")},
-    {"DKK", QT_TRANSLATE_NOOP("Chart", "Danish krone")},
-    {"PLN", QT_TRANSLATE_NOOP("Chart", "Polish zloty")},
-    {"CZK", QT_TRANSLATE_NOOP("Chart", "Czech koruna")},
-    {"HUF", QT_TRANSLATE_NOOP("Chart", "Hungarian forint")},
-    {"TRY", QT_TRANSLATE_NOOP("Chart", "Turkish lira")},
-    {"BRL", QT_TRANSLATE_NOOP("Chart", "Brazilian real")},
-    {"MXN", QT_TRANSLATE_NOOP("Chart", "Mexican peso")},
-    {"ARS", QT_TRANSLATE_NOOP("Chart", "Argentine peso")},
-    {"SAR", QT_TRANSLATE_NOOP("Chart", "Saudi riyal")},
-    {"BTC", QT_TRANSLATE_NOOP("Chart", "bitcoin")},
-};
-
 constexpr Named Instruments[] = {
     {"EQUITY", QT_TRANSLATE_NOOP("Chart", "Equity")},
     {"MUTUALFUND", QT_TRANSLATE_NOOP("Chart", "Fund")},
@@ -94,9 +54,9 @@ constexpr Named Instruments[] = {
     {"CRYPTOCURRENCY", QT_TRANSLATE_NOOP("Chart", "Cryptocurrency")},
 };
 
-template <std::size_t N> const char* Lookup(const Named (&table)[N], const QString& code) {
-    for (const Named& named : table) {
-        if (code == QLatin1String(named.code)) {
+const char* InstrumentWordsOf(const QString& type) {
+    for (const Named& named : Instruments) {
+        if (type == QLatin1String(named.code)) {
             return named.words;
         }
     }
@@ -125,16 +85,8 @@ QString RangeMovePhrase(ChartRange range) {
     return tr(WordsOf(range).move);
 }
 
-QString CurrencyWords(const QString& currency) {
-    if (currency.isEmpty()) {
-        return {};
-    }
-    const char* words = Lookup(Currencies, currency);
-    return words ? QStringLiteral("%1 (%2)").arg(tr(words), currency) : currency;
-}
-
 QString InstrumentWords(const QString& instrumentType) {
-    const char* words = Lookup(Instruments, instrumentType);
+    const char* words = InstrumentWordsOf(instrumentType);
     return words ? tr(words) : instrumentType;
 }
 

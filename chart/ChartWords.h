@@ -5,7 +5,7 @@
 #include <QDateTime>
 #include <QString>
 
-// The words the chart window uses for a range, a currency, an instrument and a market.
+// The words the chart window uses for a range, an instrument and a market.
 
 // What a range's button shows: "1D", "5D", ..., "Max".
 QString RangeButtonText(ChartRange range);
@@ -16,8 +16,6 @@ QString RangeMissingSentence(ChartRange range, const QString& code);
 // How a move over the range is told: "since the previous close" (1D), "over 5 days", "this year", ...
 QString RangeMovePhrase(ChartRange range);
 
-// "US dollar (USD)", "pence sterling (GBp)"; a currency the table lacks is its code alone; empty for none.
-QString CurrencyWords(const QString& currency);
 // "Equity", "Fund", "ETF", ...; a type the table lacks is the reply's word.
 QString InstrumentWords(const QString& instrumentType);
 

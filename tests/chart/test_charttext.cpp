@@ -3,6 +3,7 @@
 #include "chart/ChartPlot.h"
 #include "chart/ChartReadout.h"
 #include "chart/ChartWords.h"
+#include "core/CurrencyWords.h"
 #include "tests/chart/ChartSamples.h"
 #include "tests/support/TestRegistry.h"
 
