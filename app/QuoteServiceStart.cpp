@@ -35,7 +35,7 @@ std::unique_ptr<EmbeddedQuoteService> StartQuoteService() {
                     list.push_back(code.toStdString());
                 prefetcher(list);
             },
-            service->ChartCaller(), service->DetailsCaller());
+            service->ChartCaller(), service->DetailsCaller(), service->SearchCaller());
         return service;
     } catch (const std::exception& error) {
         EmbeddedQuoteServiceFailed(

@@ -16,6 +16,7 @@
 #include "quotes/QuoteHost.h"
 #include "schedule/IntervalKeyFilter.h"
 #include "schedule/UpdateScheduler.h"
+#include "watchlist/CodeSuggestions.h"
 #include "watchlist/GridControl.h"
 #include "watchlist/WatchListGrid.h"
 
@@ -125,6 +126,10 @@ void frmWatchList::createQuickFrame() {
     txtCode->setAccessibleName(tr("Code"));
     cmbExchange = Place(new QComboBox(fraQuick), "cmbExchange", RectFromTwips(2670, 450, 3315, 345));
     cmbExchange->setAccessibleName(tr("Exchange"));
+    // With the program's own service, the code box suggests codes for a company's name as the user types.
+    if (CodeSearchCall search = EmbeddedCodeSearch()) {
+        new CodeSuggestions(*txtCode, *cmbExchange, std::move(search), this);
+    }
     cmbGetQuote =
         Place(new QPushButton(tr("Quote It"), fraQuick), "cmbGetQuote", RectFromTwips(6120, 450, 1680, 345));
 

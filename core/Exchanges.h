@@ -4,6 +4,7 @@
 #include <QStringView>
 #include <array>
 #include <cstddef>
+#include <optional>
 
 // An exchange a code can be qualified by, and the suffix the quote service expects behind a code of it.
 struct Exchange {
@@ -76,6 +77,40 @@ template <QStringView Exchange::*Field> constexpr std::array<QStringView, Exchan
 // The names and the suffixes alone, in the table's order.
 inline constexpr auto ExchangeNames = ExchangeColumn<&Exchange::name>();
 inline constexpr auto ExchangeSuffixes = ExchangeColumn<&Exchange::suffix>();
+
+// A suffix of the table that the chart endpoint spells differently today. The OTC markets lost theirs: their
+// codes are asked for bare.
+struct SuffixChange {
+    QStringView listSuffix;
+    QStringView today;
+};
+
+inline constexpr std::array<SuffixChange, 9> SuffixChanges = {{
+    {u".VA", u".VI"},
+    {u".NA", u".NS"},
+    {u".D", u".DU"},
+    {u".H", u".HM"},
+    {u".S", u".SW"},
+    {u".MA", u".MC"},
+    {u".As", u".AS"},
+    {u".OB", u""},
+    {u".PK", u""},
+}};
+
+// The suffix the endpoint knows a suffix of the table by today: the same unless it changed.
+QStringView TodaysSuffix(QStringView listSuffix);
+
+// Where a code the endpoint writes as symbol goes in the list: the code without its suffix, and the exchange
+// whose suffix gives it back. A suffix (after the last ".") of the table names its exchange; else one of
+// today's suffixes, read backwards (".VI" is Vienna, ".VA"). A code without one is a US code, on the exchange
+// the endpoint's word for its market names (NASDAQ for NMS, NGM and NCM; NYSE for NYQ; American for ASE; Pink
+// Sheets for PNK; OTC Bulletin Board for the over-the-counter markets, OQB, OQX and the like), else on
+// NASDAQ, whose suffix is empty, so it goes out unchanged. None for any other suffix.
+struct ListedCode {
+    QString code;
+    int exchange = -1;
+};
+std::optional<ListedCode> ListedCodeOf(QStringView symbol, QStringView market);
 
 // The suffix of the exchange at an index. One past the last exchange is no exchange at all and gives the
 // empty suffix; any other index outside the table throws InvalidIndexError.

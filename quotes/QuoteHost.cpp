@@ -9,6 +9,7 @@ struct Embedded {
     QuotePrefetch prefetch;
     ChartCall chart;
     DetailsCall details;
+    CodeSearchCall search;
 };
 
 Embedded& EmbeddedService() {
@@ -33,9 +34,10 @@ bool WantsEmbeddedQuoteService() {
 }
 
 void UseEmbeddedQuoteService(const QString& hostPort, bool demo, QuotePrefetch prefetch, ChartCall chart,
-                             DetailsCall details) {
-    EmbeddedService() = {hostPort,          demo, QString(), std::move(prefetch), std::move(chart),
-                         std::move(details)};
+                             DetailsCall details, CodeSearchCall search) {
+    EmbeddedService() = {
+        hostPort,         demo, QString(), std::move(prefetch), std::move(chart), std::move(details),
+        std::move(search)};
 }
 
 QuotePrefetch EmbeddedQuotePrefetch() {
@@ -50,8 +52,12 @@ DetailsCall EmbeddedDetailsCall() {
     return QuoteHostIsEmbedded() ? EmbeddedService().details : DetailsCall();
 }
 
+CodeSearchCall EmbeddedCodeSearch() {
+    return QuoteHostIsEmbedded() ? EmbeddedService().search : CodeSearchCall();
+}
+
 void EmbeddedQuoteServiceFailed(const QString& reason) {
-    EmbeddedService() = {QString(), false, reason, {}, {}, {}};
+    EmbeddedService() = {QString(), false, reason, {}, {}, {}, {}};
 }
 
 QString EmbeddedQuoteServiceFailure() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ChartData.h"
+#include "core/CodeSearch.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,14 +19,17 @@ QString QuoteHost();
 bool WantsEmbeddedQuoteService();
 
 // The embedded service in use: its "127.0.0.1:PORT", whether its prices are made up, how it is handed a
-// refresh's codes ahead of the rows, and how the chart window asks it for a code's bars and details.
+// refresh's codes ahead of the rows, how the chart window asks it for a code's bars and details, and how the
+// code box asks it for the codes a text may mean.
 void UseEmbeddedQuoteService(const QString& hostPort, bool demo, QuotePrefetch prefetch = {},
-                             ChartCall chart = {}, DetailsCall details = {});
+                             ChartCall chart = {}, DetailsCall details = {}, CodeSearchCall search = {});
 // The embedded service's prefetch while it is the quote host; empty otherwise.
 QuotePrefetch EmbeddedQuotePrefetch();
 // The embedded service's chart and details calls while it is the quote host; empty otherwise.
 ChartCall EmbeddedChartCall();
 DetailsCall EmbeddedDetailsCall();
+// The embedded service's search while it is the quote host; empty otherwise, so nothing is searched.
+CodeSearchCall EmbeddedCodeSearch();
 // Why the embedded service could not start; every quote fails with this reason.
 void EmbeddedQuoteServiceFailed(const QString& reason);
 QString EmbeddedQuoteServiceFailure();

@@ -1,5 +1,6 @@
 #include "ChartMapping.h"
 
+#include "core/Exchanges.h"
 #include "quoteservice/ChartReplyFields.h"
 #include "quoteservice/PlainReasons.h"
 
@@ -11,29 +12,14 @@
 #include <QLocale>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <utility>
 
 const char* const DefaultChartUrl = "https://query1.finance.yahoo.com/v8/finance/chart/";
 
 namespace {
-
-// Catalogue suffix -> today's suffix. The OTC markets lost their suffix: their codes are asked for bare.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 9> SuffixChanges{{
-    {".VA", ".VI"},
-    {".NA", ".NS"},
-    {".D", ".DU"},
-    {".H", ".HM"},
-    {".S", ".SW"},
-    {".MA", ".MC"},
-    {".As", ".AS"},
-    {".OB", ""},
-    {".PK", ""},
-}};
 
 // A price without a usable hint shows at least these decimals; none shows more than the most.
 constexpr int FewestDecimals = 2;
@@ -221,11 +207,10 @@ std::string HostOfUrl(std::string_view url) {
 std::string ChartSymbol(std::string_view code) {
     const auto dot = code.rfind('.');
     if (dot != std::string_view::npos && dot > 0) {
-        const auto suffix = code.substr(dot);
-        for (const auto& [old, today] : SuffixChanges) {
-            if (suffix == old) {
-                return std::string(code.substr(0, dot)) + std::string(today);
-            }
+        const QString suffix = QString::fromUtf8(code.substr(dot));
+        const QStringView today = TodaysSuffix(suffix);
+        if (today != suffix) {
+            return std::string(code.substr(0, dot)) + today.toString().toStdString();
         }
     }
     return std::string(code);

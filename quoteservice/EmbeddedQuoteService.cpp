@@ -202,6 +202,21 @@ DetailsCall EmbeddedQuoteService::DetailsCaller() const {
     };
 }
 
+CodeSearchCall EmbeddedQuoteService::SearchCaller() const {
+    if (!running_) {
+        return {};
+    }
+    return [source = std::weak_ptr<QuoteSource>(running_->source)](
+               const QString& text, QObject* context, std::function<void(const CodeSearchAnswer&)> done) {
+        auto deliver = DeliverOn(context, std::move(done));
+        if (const auto alive = source.lock()) {
+            alive->Search(text, std::move(deliver));
+        } else {
+            deliver({{}, QString::fromStdString(ServiceStoppedSentence())});
+        }
+    };
+}
+
 bool EmbeddedQuoteService::IsDemo() const {
     return running_ && running_->source->IsDemo();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ChartData.h"
+#include "core/CodeSearch.h"
 #include "quoteservice/QuoteSource.h"
 
 #include <cstdint>
@@ -25,6 +26,9 @@ public:
     // Hands the service the codes a refresh is about to ask for, so it fetches them ahead; does nothing once
     // the service has stopped.
     std::function<void(const std::vector<std::string>&)> Prefetcher() const;
+    // Finds the codes a text may mean, the answer delivered on the context's thread; once the service has
+    // stopped, every search fails at once.
+    CodeSearchCall SearchCaller() const;
     // The chart window's two calls: the bars and details of a code over a range, answered on the asking
     // context's thread, and the details of a code's latest quote, at once and without the network. Once the
     // service has stopped, a chart is unavailable and no details are known.

@@ -3,6 +3,7 @@
 #include "quoteservice/ChartBarsMapping.h"
 #include "quoteservice/ChartMapping.h"
 #include "quoteservice/PlainReasons.h"
+#include "quoteservice/SearchMapping.h"
 
 #include <algorithm>
 
@@ -20,7 +21,8 @@ bool IsRefusal(const FetchResult& result) {
 
 LiveSource::LiveSource(const LiveSettings& settings)
     : baseUrl_(ChartBaseUrl(settings.chartUrl)), host_(HostOfUrl(baseUrl_)), settings_(settings),
-      cache_(settings.cacheTime, settings.cacheSize), breaker_(settings.clock), fetcher_(settings.caBundle) {}
+      cache_(settings.cacheTime, settings.cacheSize), breaker_(settings.clock),
+      searches_(settings.searchTime, settings.searchCacheSize), fetcher_(settings.caBundle) {}
 
 SourceAnswer LiveSource::Answer(const std::string& symbol) {
     if (!IsAskableCode(symbol)) {
@@ -153,6 +155,79 @@ void LiveSource::RestAfter(const FetchResult& result, const std::string& reasonL
         restUntil_ = QuoteCache::Clock::now() + settings_.restTime;
         restReason_ = reasonLine;
     }
+}
+
+void LiveSource::Search(const QString& text, SearchDone done) {
+    const QString searched = SearchedText(text);
+    const std::string key = searched.toStdString();
+    CodeSearchAnswer answer;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto kept = searches_.Find(key, QuoteCache::Clock::now())) {
+            answer = std::move(*kept);
+        } else if (const auto found = searchesUnderWay_.find(key); found != searchesUnderWay_.end()) {
+            found->second.push_back(std::move(done));
+            return;
+        } else if (const auto resting = RestingAnswer()) {
+            answer.failure = QString::fromStdString(OneLine(resting->body));
+        } else {
+            const bool queued =
+                fetcher_.Submit(SearchRequestUrl(baseUrl_, searched),
+                                [this, key](const FetchResult& result) { SearchFinished(key, result); });
+            if (queued) {
+                searchesUnderWay_[key].push_back(std::move(done));
+                return;
+            }
+            answer.failure = QString::fromStdString(ServiceStoppedSentence());
+        }
+    }
+    done(std::move(answer));
+}
+
+void LiveSource::SearchFinished(const std::string& text, const FetchResult& result) {
+    const CodeSearchAnswer answer = SearchAnswer(result);
+    std::vector<SearchDone> waiting;
+    {
+        std::lock_guard lock(mutex_);
+        if (answer.failure.isEmpty()) {
+            searches_.Keep(text, answer, QuoteCache::Clock::now());
+        }
+        RestAfter(result, answer.failure.toStdString());
+        if (const auto found = searchesUnderWay_.find(text); found != searchesUnderWay_.end()) {
+            waiting = std::move(found->second);
+            searchesUnderWay_.erase(found);
+        }
+    }
+    for (auto& done : waiting) {
+        done(answer);
+    }
+}
+
+CodeSearchAnswer LiveSource::SearchAnswer(const FetchResult& result) {
+    CodeSearchAnswer answer;
+    const auto failed = [&answer](const std::string& reason) {
+        answer.failure = QString::fromStdString(reason);
+    };
+    if (IsRefusal(result)) {
+        const auto reason = host_ + " answered HTTP " + std::to_string(result.status);
+        breaker_.Refused(result.retryAfter, reason);
+        const auto open = breaker_.IsOpen();
+        failed(open ? OneLine(BreakerReplyBody(open->until, open->reason)) : reason);
+        return answer;
+    }
+    if (result.outcome != FetchResult::Outcome::Reply) {
+        failed(OneLine(Mapped({}, result).body));
+        return answer;
+    }
+    breaker_.Answered();
+    if (result.status != 200) {
+        failed(host_ + " answered HTTP " + std::to_string(result.status) + " to a search");
+    } else if (auto suggestions = MapSearchReply(result.body)) {
+        answer.suggestions = std::move(*suggestions);
+    } else {
+        failed(host_ + " sent a search reply that is not the expected JSON");
+    }
+    return answer;
 }
 
 SourceAnswer LiveSource::Mapped(const std::string& symbol, const FetchResult& result) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CodeSearch.h"
 #include "quoteservice/KeptCharts.h"
 #include "quoteservice/QuoteCache.h"
 #include "quoteservice/QuoteSource.h"
@@ -19,6 +20,9 @@ struct LiveSettings {
     std::string caBundle; // empty: the system's CA store
     std::chrono::seconds cacheTime{15};
     std::size_t cacheSize = 2048;
+    // A search's answer is kept longer: the names behind a text change seldom.
+    std::chrono::seconds searchTime{10 * 60};
+    std::size_t searchCacheSize = 256;
     // After the host could not be reached or did not answer in time, answers fail at once for this long.
     std::chrono::seconds restTime{30};
     // The wall clock the breaker keeps its rests by; empty: the system's.
@@ -29,7 +33,8 @@ struct LiveSettings {
 // asked while its request is under way waits for that request. Prefetch asks ahead of the rows, in list
 // order, at most PrefetchDepth codes beyond the last one asked. Charts go through the same fetcher, breaker
 // and rest, one request per code and range at a time, each answer kept for its range's keep time; their
-// details carry the day figures of the code's latest quote.
+// details carry the day figures of the code's latest quote. So do searches, on the same host's search path:
+// one request per text at a time, each answer kept for searchTime.
 class LiveSource : public QuoteSource {
 public:
     static constexpr std::size_t PrefetchDepth = 64;
@@ -42,6 +47,7 @@ public:
     void Abort() override { fetcher_.Abort(); }
     void Chart(const std::string& code, ChartRange range, ChartDone done) override;
     std::optional<ChartDetails> Details(const std::string& code) override;
+    void Search(const QString& text, SearchDone done) override;
 
 private:
     using Pending = std::shared_future<SourceAnswer>;
@@ -65,6 +71,9 @@ private:
     // Under mutex_: the answer as the window gets it, with the day figures of the code's latest quote.
     ChartAnswer Served(const std::string& code, ChartAnswer answer) const;
 
+    void SearchFinished(const std::string& text, const FetchResult& result);
+    CodeSearchAnswer SearchAnswer(const FetchResult& result);
+
     std::string baseUrl_;
     std::string host_;
     LiveSettings settings_;
@@ -74,6 +83,8 @@ private:
     QuoteCache::Clock::time_point restUntil_{};
     std::string restReason_;
     std::map<std::string, Pending> underWay_;
+    KeptAnswers<CodeSearchAnswer> searches_;
+    std::map<std::string, std::vector<SearchDone>> searchesUnderWay_;
     // The list handed over for fetching ahead; asked_ is past the last code a row asked for, started_ past
     // the last one looked at, and launched_ holds the places of those fetched ahead and not yet asked.
     std::vector<std::string> ahead_;

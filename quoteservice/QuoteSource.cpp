@@ -16,6 +16,7 @@ public:
     void Chart(const std::string&, ChartRange, ChartDone done) override {
         done(ChartFailure(ChartAnswer::Outcome::Unavailable, SentenceOf(reason_)));
     }
+    void Search(const QString&, SearchDone done) override { done({{}, QString::fromStdString(reason_)}); }
 
 private:
     std::string reason_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ChartData.h"
+#include "core/CodeSearch.h"
 #include "quoteservice/QuoteBook.h"
 
 #include <chrono>
@@ -38,6 +39,10 @@ public:
     // The details of the code's latest day answer, kept from its quote; none without one. Never asks the
     // network.
     virtual std::optional<ChartDetails> Details(const std::string&) { return std::nullopt; }
+
+    // Finds the codes a text may mean. done runs once, on any thread, perhaps before this returns.
+    using SearchDone = std::function<void(CodeSearchAnswer)>;
+    virtual void Search(const QString& text, SearchDone done) = 0;
 };
 
 // Which source, and for the live one where to ask.

@@ -1,6 +1,7 @@
 // Writes a watch list of ten codes from several exchanges to the file named on the command line.
 #include "common/Errors.h"
 #include "core/Columns.h"
+#include "core/SampleList.h"
 #include "core/WatchList.h"
 
 #include <cstdio>
@@ -11,10 +12,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     WatchList list(ColumnCount);
-    for (const char* code :
-         {"IBM", "MSFT", "BHP.AX", "RY.TO", "VOD.L", "SAP.DE", "0005.HK", "AIR.PA", "NOVN.S", "ERIC-B.ST"}) {
+    for (const SampleCode& sample : SampleCodes) {
         ListRow values(ColumnCount);
-        values[CodeColumn] = QString::fromLatin1(code);
+        values[CodeColumn] = sample.code.toString();
         list.Append(std::move(values));
     }
     try {

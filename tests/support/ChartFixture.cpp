@@ -43,26 +43,20 @@ ChartFixture::ChartFixture(const QString& certificate, const QString& key) {
             mostAtOnce_ = std::max(mostAtOnce_, ++underWay_);
             acceptEncoding_ = QString::fromStdString(request.get_header_value("Accept-Encoding"));
         }
-        for (int waited = 0; waited < delayMs_ && !stopping_; waited += 10)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (reply.hang) {
-            for (int i = 0; i < 600 && !stopping_; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        answer(reply, response);
+    });
+    server_->Get("/v1/finance/search", [this](const httplib::Request& request, httplib::Response& response) {
+        const QString text = QString::fromStdString(request.get_param_value("q"));
+        Reply reply{200, QStringLiteral("search-none.json"), false, {}};
         {
             std::lock_guard lock(mutex_);
-            --underWay_;
+            reply = searchReplies_.value(text, reply);
+            ++searchCounts_[text];
+            ++handled_;
+            lastSearchTarget_ = QString::fromStdString(request.target);
+            mostAtOnce_ = std::max(mostAtOnce_, ++underWay_);
         }
-        response.status = reply.status;
-        if (!reply.retryAfter.isEmpty())
-            response.set_header("Retry-After", reply.retryAfter.toStdString());
-        // cpp-httplib compresses text and JSON, never an octet stream.
-        const char* type = !compression_                  ? "application/octet-stream"
-                           : reply.file.endsWith(".json") ? "application/json"
-                           : reply.file.endsWith(".html") ? "text/html"
-                                                          : "text/plain";
-        const QByteArray body = reply.body.isEmpty() ? ReplyBytes(reply.file) : reply.body;
-        response.set_content(body.toStdString(), type);
+        answer(reply, response);
     });
     server_->set_logger([this](const httplib::Request&, const httplib::Response& response) {
         std::lock_guard lock(mutex_);
@@ -80,6 +74,32 @@ ChartFixture::ChartFixture(const QString& certificate, const QString& key) {
     // A stop before the loop runs would be lost, and the loop would never end.
     for (int i = 0; i < 30'000 && !server_->is_running(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void ChartFixture::answer(const Reply& reply, httplib::Response& response) {
+    for (int waited = 0; waited < delayMs_ && !stopping_; waited += 10) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (reply.hang) {
+        for (int i = 0; i < 600 && !stopping_; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    {
+        std::lock_guard lock(mutex_);
+        --underWay_;
+    }
+    response.status = reply.status;
+    if (!reply.retryAfter.isEmpty()) {
+        response.set_header("Retry-After", reply.retryAfter.toStdString());
+    }
+    // cpp-httplib compresses text and JSON, never an octet stream.
+    const char* type = !compression_                  ? "application/octet-stream"
+                       : reply.file.endsWith(".json") ? "application/json"
+                       : reply.file.endsWith(".html") ? "text/html"
+                                                      : "text/plain";
+    const QByteArray body = reply.body.isEmpty() ? ReplyBytes(reply.file) : reply.body;
+    response.set_content(body.toStdString(), type);
 }
 
 ChartFixture::~ChartFixture() {
@@ -127,6 +147,30 @@ int ChartFixture::allRequests() const {
     return all;
 }
 
+void ChartFixture::setSearch(const QString& text, const Reply& reply) {
+    std::lock_guard lock(mutex_);
+    searchReplies_.insert(text, reply);
+}
+
+int ChartFixture::searches(const QString& text) const {
+    std::lock_guard lock(mutex_);
+    return searchCounts_.value(text);
+}
+
+int ChartFixture::allSearches() const {
+    std::lock_guard lock(mutex_);
+    int all = 0;
+    for (const int count : searchCounts_) {
+        all += count;
+    }
+    return all;
+}
+
+QString ChartFixture::lastSearchTarget() const {
+    std::lock_guard lock(mutex_);
+    return lastSearchTarget_;
+}
+
 int ChartFixture::connections() const {
     std::lock_guard lock(mutex_);
     return int(clientPorts_.size());
@@ -141,6 +185,7 @@ void ChartFixture::resetCounts() {
     std::lock_guard lock(mutex_);
     counts_.clear();
     rangeCounts_.clear();
+    searchCounts_.clear();
     clientPorts_.clear();
     mostAtOnce_ = 0;
 }

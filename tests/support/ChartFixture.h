@@ -12,13 +12,15 @@
 
 namespace httplib {
 class Server;
-}
+struct Response;
+} // namespace httplib
 
 // A stand-in for the chart endpoint on 127.0.0.1: GET /chart/SYMBOL?range=R&... answers with the reply file
 // set for that symbol and range, else the one set for the symbol, else 404 with the not-found reply (status,
-// body and type). Over TLS when given a certificate and key. Answers 32 requests at once, each after the
-// delay set. Counts the requests per symbol and range, the connections they came on and the most it answered
-// at once. Stops when destroyed.
+// body and type). The same host's search, GET /v1/finance/search?q=TEXT, answers with the reply set for that
+// text, else with no quotes. Over TLS when given a certificate and key. Answers 32 requests at once, each
+// after the delay set. Counts the requests per symbol and range, the searches per text, the connections they
+// came on and the most it answered at once. Stops when destroyed.
 class ChartFixture {
 public:
     struct Reply {
@@ -51,6 +53,11 @@ public:
     // The query of the last request for the symbol: "range=1d&interval=5m&includePrePost=true".
     QString lastQuery(const QString& symbol) const;
     int allRequests() const;
+    void setSearch(const QString& text, const Reply& reply);
+    // The searches for a text, all the searches, and the request line's target of the last one.
+    int searches(const QString& text) const;
+    int allSearches() const;
+    QString lastSearchTarget() const;
     // Each reply waits this long first, like a round trip to the real endpoint.
     void setDelay(int milliseconds) { delayMs_ = milliseconds; }
     // The connections requests came on, and the most requests under way at one time.
@@ -63,6 +70,9 @@ public:
     QString lastContentEncoding() const;
 
 private:
+    // Sends the reply after the delay set, and after a hang when it asks for one.
+    void answer(const Reply& reply, httplib::Response& response);
+
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     int port_ = 0;
@@ -81,6 +91,9 @@ private:
     QMap<QString, int> counts_;
     QMap<QString, int> rangeCounts_; // by "SYMBOL?range"
     QMap<QString, QString> queries_;
+    QMap<QString, Reply> searchReplies_;
+    QMap<QString, int> searchCounts_;
+    QString lastSearchTarget_;
     QString acceptEncoding_;
     QString contentEncoding_;
 };
