@@ -59,3 +59,29 @@ std::unique_ptr<EmbeddedQuoteService> StartQuoteService() {
         return nullptr;
     }
 }
+
+ChartService ChartServiceFor(const EmbeddedQuoteService* service) {
+    ChartService charts;
+    if (!WantsEmbeddedQuoteService()) {
+        charts.unavailable =
+            QCoreApplication::translate("QuoteServiceStart",
+                                        "Charts come from the program's own quote service; this "
+                                        "list uses the quote host %1.")
+                .arg(QuoteHost());
+    } else if (service) {
+        charts.chart = service->ChartCaller();
+        charts.details = service->DetailsCaller();
+    } else {
+        const QString failure = EmbeddedQuoteServiceFailure();
+        charts.unavailable =
+            failure.isEmpty()
+                ? QCoreApplication::translate(
+                      "QuoteServiceStart",
+                      "Charts come from the program's own quote service, which is not running.")
+                : QCoreApplication::translate(
+                      "QuoteServiceStart", "Charts come from the program's own quote service, which is not "
+                                           "running: %1")
+                      .arg(failure);
+    }
+    return charts;
+}

@@ -5,9 +5,11 @@
 #include "app/ClickLabel.h"
 #include "app/FrameControl.h"
 #include "app/Links.h"
+#include "app/QuoteServiceStart.h"
 #include "app/Resources.h"
 #include "app/Seams.h"
 #include "app/TabControl.h"
+#include "chart/ChartWindows.h"
 #include "common/Colours.h"
 #include "common/Twips.h"
 #include "quotes/PictureBox.h"
@@ -82,6 +84,7 @@ frmWatchList::frmWatchList(const WatchListPlaces& listPlaces)
     setFocusOrder();
     connectHandlers();
     txtCode->setFocus();
+    charts_ = std::make_unique<ChartWindows>(this, ChartServiceFor(nullptr));
 
     Form_Load();
 }
@@ -211,6 +214,7 @@ void frmWatchList::connectHandlers() {
     // Enter in the one-line form presses its button.
     connect(txtCode, &QLineEdit::returnPressed, cmbGetQuote, &QPushButton::click);
     connect(grdWatchList, &GridControl::Click, this, &frmWatchList::grdWatchList_Click);
+    connect(grdWatchList, &GridControl::DblClick, this, &frmWatchList::grdWatchList_DblClick);
     connect(grdWatchList, &GridControl::customContextMenuRequested, this,
             &frmWatchList::grdWatchList_ContextMenu);
     connect(lblAbout, &ClickLabel::Click, this, &frmWatchList::lblAbout_Click);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chart/ChartService.h"
 #include "common/MessageSeam.h"
 #include "watchlist/ExchangeCatalogue.h"
 #include "watchlist/WatchListStore.h"
@@ -10,6 +11,7 @@
 #include <memory>
 
 class AlertWatch;
+class ChartWindows;
 class ClickLabel;
 class FrameControl;
 class GridControl;
@@ -45,11 +47,18 @@ public:
     // stored when the dialog is accepted.
     void OpenAlertDialog(const QString& code);
 
+    // Where the charts come from: the program's own service, or why there are none. Until this is called, a
+    // chart window says the list's quote host has none.
+    void UseChartService(const ChartService& service);
+    // Opens the code's chart window, or brings its open one to the front.
+    void OpenChart(const QString& code);
+
 public slots:
     void cmdExit_Click() noexcept;
     void cmdUpdate_Click() noexcept;
     void cmbGetQuote_Click() noexcept;
     void grdWatchList_Click() noexcept;
+    void grdWatchList_DblClick() noexcept;
     void lblAbout_Click() noexcept;
     void lblCodeLookup_Click() noexcept;
     void lblWeb_Click() noexcept;
@@ -111,4 +120,5 @@ private:
     // Counts the timer's minutes and runs the refresh; it connects itself to txtTime and tmrUpdate.
     UpdateScheduler* scheduler_;
     std::unique_ptr<AlertWatch> alerts_;
+    std::unique_ptr<ChartWindows> charts_;
 };

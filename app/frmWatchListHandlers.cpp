@@ -8,6 +8,7 @@
 #include "app/Links.h"
 #include "app/TabControl.h"
 #include "app/modmain.h"
+#include "chart/ChartWindows.h"
 #include "common/Errors.h"
 #include "common/Guarded.h"
 #include "common/Logging.h"
@@ -93,8 +94,10 @@ void frmWatchList::cmdUpdate_Click() noexcept {
         {grdWatchList, picBar, imgUp->pixmap(), imgDown->pixmap(),
          [window] { return !window || window->unloaded_; }, EmbeddedQuotePrefetch()},
         [this, &run](int row, const QuoteRecord& quote) { alerts_->Check(run, *grdWatchList, row, quote); });
-    if (window && !window->unloaded_)
+    if (window && !window->unloaded_) {
         alerts_->Finish(run);
+        charts_->ListRefreshed();
+    }
 }
 
 void frmWatchList::OpenAlertDialog(const QString& code) {
@@ -139,6 +142,27 @@ void frmWatchList::grdWatchList_Click() noexcept {
     RemoveEntry(*grdWatchList);
 }
 
+// A double-click on a row's figures or code opens its chart; its delete picture removes the row at the
+// first click.
+void frmWatchList::grdWatchList_DblClick() noexcept {
+    Guarded(lcList(), "opening a chart", [this] {
+        const int row = grdWatchList->Row();
+        if (grdWatchList->Col() != DeleteColumn && grdWatchList->HasEntry(row)) {
+            OpenChart(grdWatchList->TextMatrix(row, CodeColumn));
+        }
+    });
+}
+
+void frmWatchList::UseChartService(const ChartService& service) {
+    charts_->SetService(service);
+}
+
+void frmWatchList::OpenChart(const QString& code) {
+    if (!code.isEmpty()) {
+        charts_->Open(code);
+    }
+}
+
 void frmWatchList::lblAbout_Click() noexcept {
     MsgBox(AboutText(), MessageIcon::None);
 }
@@ -167,9 +191,12 @@ void frmWatchList::fillGridMenu(QMenu& menu) {
     // View row r is grid row r + 1.
     if (const int row = current.row() + 1; current.isValid() && grdWatchList->HasEntry(row)) {
         const QString code = grdWatchList->TextMatrix(row, CodeColumn);
-        if (!code.isEmpty())
+        if (!code.isEmpty()) {
+            menu.addAction(tr("Chart of %1…").arg(code), this, [this, code] { OpenChart(code); })
+                ->setObjectName(QStringLiteral("mnuChart"));
             menu.addAction(tr("Alert for %1…").arg(code), this, [this, code] { OpenAlertDialog(code); })
                 ->setObjectName(QStringLiteral("mnuAlert"));
+        }
     }
     menu.addAction(tr("Export List…"), this, &frmWatchList::mnuExport_Click)
         ->setObjectName(QStringLiteral("mnuExport"));

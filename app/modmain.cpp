@@ -22,6 +22,7 @@ int Main() {
     // Running before the window loads and stopping after it is gone.
     const std::unique_ptr<EmbeddedQuoteService> quoteService = StartQuoteService();
     frmWatchList = new ::frmWatchList(WatchListFiles());
+    frmWatchList->UseChartService(ChartServiceFor(quoteService.get()));
     if (DemoPrices())
         frmWatchList->setWindowTitle(frmWatchList->windowTitle() +
                                      QCoreApplication::translate("modmain", " - demo prices"));

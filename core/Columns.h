@@ -48,3 +48,11 @@ inline constexpr std::array<ColumnDesign, ColumnCount> ColumnTable = {{
     {QT_TRANSLATE_NOOP("WatchList", "Close"), 1020, GridAlignCentreCentre, ColumnLayout::Price},
     {QT_TRANSLATE_NOOP("WatchList", "Volume"), 1545, GridAlignCentreCentre, ColumnLayout::Price},
 }};
+
+// The number format a column's figures are written in. With exactPrices (the program's own service, whose
+// prices carry the decimals they trade in) the price columns show as many decimals as a price has; volume
+// keeps its format.
+constexpr const char* ColumnNumberFormat(WatchColumn column, bool exactPrices) {
+    const bool price = ColumnTable[column].numberFormat == ColumnLayout::Price && column != VolumeColumn;
+    return price && exactPrices ? ColumnLayout::ExactPrice : ColumnTable[column].numberFormat;
+}

@@ -329,11 +329,16 @@ void GridControl::keyPressEvent(QKeyEvent* event) {
     QTableView::keyPressEvent(event);
 }
 
-// The second press of a double-click lands on whatever moved under the pointer after the first: it does
-// nothing, and neither does its release.
+// The second press of a double-click lands on whatever moved under the pointer after the first: it clicks
+// nothing, and neither does its release. It is a double-click only on the very cell the first click acted
+// on; a first click that removed its row leaves none.
 void GridControl::mouseDoubleClickEvent(QMouseEvent* event) {
     secondClickHeld_ = true;
     event->accept();
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index.isValid() && actedOn_ == index) {
+        emit DblClick();
+    }
 }
 
 void GridControl::mouseReleaseEvent(QMouseEvent* event) {

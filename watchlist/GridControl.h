@@ -107,6 +107,9 @@ public:
 
 signals:
     void Click(); // the user clicked a cell; Row() and Col() tell which
+    // The user double-clicked the cell the first click acted on, which is still there; Row() and Col() tell
+    // which.
+    void DblClick();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

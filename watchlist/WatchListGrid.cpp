@@ -36,10 +36,7 @@ void SetUpWatchListGrid(GridControl& grid, PriceDecimals decimals) {
     grid.SetColumnCount(ColumnCount);
     for (int column = 0; column < ColumnCount; ++column) {
         const auto& design = ColumnTable[column];
-        const bool price = QLatin1String(design.numberFormat) == QLatin1String(ColumnLayout::Price) &&
-                           column != VolumeColumn;
-        const char* format =
-            price && decimals == PriceDecimals::AsNeeded ? ColumnLayout::ExactPrice : design.numberFormat;
+        const char* format = ColumnNumberFormat(WatchColumn(column), decimals == PriceDecimals::AsNeeded);
         grid.SetColumnLayout(column, QCoreApplication::translate("WatchList", design.header),
                              design.widthTwips, design.alignmentCode, QString::fromLatin1(format));
     }

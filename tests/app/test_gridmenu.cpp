@@ -1,4 +1,5 @@
 #include "alerts/AlertDialog.h"
+#include "chart/ChartWindow.h"
 #include "core/Columns.h"
 #include "downloader/Pump.h"
 #include "quotes/PictureBox.h"
@@ -131,7 +132,8 @@ private slots:
         }
         QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QVERIFY(menu);
-        const QStringList expected{"Sort by % Move", "Alert for AAA…", "Export List…", "Import Codes…"};
+        const QStringList expected{"Sort by % Move", "Chart of AAA…", "Alert for AAA…", "Export List…",
+                                   "Import Codes…"};
         QCOMPARE(entries(*menu), expected);
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(menu);
         QVERIFY(accessible);
@@ -153,7 +155,8 @@ private slots:
         grid().setCurrentIndex(grid().model()->index(0, DeleteColumn));
         QMenu* menu = openMenu();
         QVERIFY(menu);
-        QCOMPARE(entries(*menu), (QStringList{"Alert for AAA…", "Export List…", "Import Codes…"}));
+        QCOMPARE(entries(*menu),
+                 (QStringList{"Chart of AAA…", "Alert for AAA…", "Export List…", "Import Codes…"}));
     }
 
     // The code's alerts open from the keyboard: its entry brings up that code's dialog.
@@ -165,6 +168,59 @@ private slots:
         const AlertDialog* dialog = f_->window->findChild<AlertDialog*>();
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Alert for AAA"));
+    }
+
+    QList<ChartWindow*> chartWindows() const { return f_->window->findChildren<ChartWindow*>(); }
+
+    // "Chart of" opens the code's own window, and asking again brings the same one forward; Esc closes it.
+    // With a quote host of the list's own there are no charts, and the window says so.
+    void chartOfOpensTheCodesWindow() {
+        QVERIFY(f_->showActive());
+        addEntry("AAA");
+        grid().setCurrentIndex(grid().model()->index(0, LastColumn));
+        choose("Chart of AAA…");
+        QCOMPARE(chartWindows().size(), 1);
+        ChartWindow* chart = chartWindows()[0];
+        QTRY_VERIFY(chart->isActiveWindow());
+        QCOMPARE(chart->Code(), QStringLiteral("AAA"));
+        QCOMPARE(chart->windowTitle(), QStringLiteral("AAA"));
+        QVERIFY(chart->windowFlags().testFlag(Qt::Window));
+        QCOMPARE(chart->findChild<QLabel*>("status")->text(),
+                 "Charts come from the program's own quote service; this list uses the quote host " +
+                     server_->hostPort() + ".");
+        f_->window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f_->window.get()));
+        choose("Chart of AAA…");
+        QCOMPARE(chartWindows(), QList<ChartWindow*>{chart});
+        const QPointer<ChartWindow> open(chart);
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == chart);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!open);
+        QVERIFY(f_->window->isVisible());
+    }
+
+    // A double-click on a row's figures opens its chart; on its delete picture it removes that row alone.
+    void aDoubleClickOpensTheChartOrRemovesOneRow() {
+        QVERIFY(f_->showActive());
+        for (const char* code : {"AAA", "BBB", "CCC"}) {
+            addEntry(code);
+        }
+        // Press, release, double-click, release: what the platform sends for a double-click.
+        const auto doubleClick = [this](int row, int column) {
+            const QPoint at = grid().visualRect(grid().model()->index(row, column)).center();
+            QTest::mousePress(grid().viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseRelease(grid().viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(grid().viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseRelease(grid().viewport(), Qt::LeftButton, {}, at);
+        };
+        doubleClick(1, ChangeColumn);
+        QCOMPARE(chartWindows().size(), 1);
+        QCOMPARE(chartWindows()[0]->Code(), QStringLiteral("BBB"));
+        delete chartWindows()[0];
+
+        doubleClick(0, DeleteColumn);
+        QCOMPARE(codes(), (QStringList{"BBB", "CCC"}));
+        QVERIFY(chartWindows().isEmpty());
     }
 
     // "Sort by" acts as a click on the heading: ascending, then descending.

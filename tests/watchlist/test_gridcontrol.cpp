@@ -350,6 +350,7 @@ private slots:
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
         QSignalSpy clicked(&grid, &GridControl::Click);
+        QSignalSpy doubleClicked(&grid, &GridControl::DblClick);
         const QPoint first = grid.visualRect(grid.model()->index(0, 0)).center();
         // Removes the clicked row, as the window does, so the second click lands on the row that moved up.
         connect(&grid, &GridControl::Click, &grid, [&] { grid.RemoveItem(grid.Row()); });
@@ -358,6 +359,7 @@ private slots:
         QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, first);
         QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, first);
         QCOMPARE(clicked.count(), 1);
+        QCOMPARE(doubleClicked.count(), 0);
         QCOMPARE(grid.Rows(), 2);
         QCOMPARE(grid.TextMatrix(1, 0), "second");
 
@@ -365,6 +367,25 @@ private slots:
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, first);
         QCOMPARE(clicked.count(), 2);
         QCOMPARE(grid.Rows(), 1);
+    }
+
+    // A double-click whose first click left its cell in place is a double-click on that cell.
+    void aDoubleClickOnACellThatStaysIsOne() {
+        GridControl grid;
+        layOut(grid);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QSignalSpy clicked(&grid, &GridControl::Click);
+        QSignalSpy doubleClicked(&grid, &GridControl::DblClick);
+        const QPoint cell = grid.visualRect(grid.model()->index(1, 1)).center();
+        QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, cell);
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(doubleClicked.count(), 1);
+        QCOMPARE(grid.Row(), 2);
+        QCOMPARE(grid.Col(), 1);
     }
 
     void theFocusKeepsItsPlaceWhenItsRowGoes_data() {
