@@ -61,6 +61,9 @@ CaptureServer::CaptureServer() : state_(std::make_unique<State>()) {
     });
     s.port = s.server.bind_to_any_port("127.0.0.1");
     s.listener = std::thread([&s] { s.server.listen_after_bind(); });
+    // A stop before the loop runs would be lost, and the loop would never end.
+    for (int waited = 0; waited < 30'000 && !s.server.is_running(); ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     s.watchdog = std::thread([&s] {
         std::unique_lock lock(s.mutex);
         s.stopping.wait_for(lock, std::chrono::minutes(1), [&s] { return s.stopped; });

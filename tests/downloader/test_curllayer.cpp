@@ -191,17 +191,22 @@ private slots:
         QTest::addColumn<bool>("named");
         QTest::addColumn<bool>("environment");
         QTest::addColumn<bool>("viaProxy");
-        QTest::newRow("named proxy") << INTERNET_OPEN_TYPE_PROXY << true << false << true;
-        QTest::newRow("preconfigured uses the environment")
-            << INTERNET_OPEN_TYPE_PRECONFIG << false << true << true;
+        QTest::addColumn<QByteArray>("url");
+        // Through a proxy the host is never looked up; asked directly, a port nothing listens on refuses at
+        // once, where a name the resolver cannot answer could hang the lookup.
+        QTest::newRow("named proxy") << INTERNET_OPEN_TYPE_PROXY << true << false << true
+                                     << QByteArray("http://pellory.invalid/q");
+        QTest::newRow("preconfigured uses the environment") << INTERNET_OPEN_TYPE_PRECONFIG << false << true
+                                                            << true << QByteArray("http://pellory.invalid/q");
         QTest::newRow("direct ignores the environment")
-            << INTERNET_OPEN_TYPE_DIRECT << false << true << false;
+            << INTERNET_OPEN_TYPE_DIRECT << false << true << false << QByteArray("http://127.0.0.1:1/q");
     }
     void proxies() {
         QFETCH(int, access);
         QFETCH(bool, named);
         QFETCH(bool, environment);
         QFETCH(bool, viaProxy);
+        QFETCH(QByteArray, url);
         TestSettings restore;
         DefaultCurlLayer().setTimeouts(5s, 5s);
         CaptureServer proxy;
@@ -215,8 +220,8 @@ private slots:
             qunsetenv("http_proxy");
         const InternetHandle session =
             layer.InternetOpen(nullptr, access, named ? proxyText.constData() : nullptr, nullptr, 0);
-        const InternetHandle file = layer.InternetOpenUrl(session, "http://pellory.invalid/q", nullptr, 0,
-                                                          INTERNET_FLAG_EXISTING_CONNECT, 0);
+        const InternetHandle file =
+            layer.InternetOpenUrl(session, url.constData(), nullptr, 0, INTERNET_FLAG_EXISTING_CONNECT, 0);
         layer.InternetCloseHandle(session);
         qputenv("http_proxy", savedProxy);
         qputenv("no_proxy", savedNoProxy);
@@ -224,7 +229,7 @@ private slots:
         const QList<CaptureServer::Request> requests = proxy.requests();
         QCOMPARE(requests.size(), viaProxy ? 1 : 0);
         if (viaProxy)
-            QCOMPARE(requests[0].target, QByteArray("http://pellory.invalid/q"));
+            QCOMPARE(requests[0].target, url);
     }
 
     void badServerTextFailsWhenSent_data() {
