@@ -5,12 +5,12 @@
 #include "downloader/Pump.h"
 #include "quotes/PictureBox.h"
 #include "quotes/QuoteHost.h"
-#include "quotes/StaleQuote.h"
 #include "quotes/WatchListRefresh.h"
 #include "quoteservice/EmbeddedQuoteService.h"
 #include "tests/support/ChartFixture.h"
 #include "tests/support/QuoteServer.h"
 #include "tests/support/TestRegistry.h"
+#include "watchlist/CodeNote.h"
 #include "watchlist/GridControl.h"
 #include "watchlist/WatchListGrid.h"
 
@@ -67,7 +67,7 @@ private:
             grid_->AddItem('\t' + code);
     }
     RefreshTarget target() {
-        return RefreshTarget{grid_.get(), bar_.get(), up_, down_, [this] { return unloaded_; }};
+        return RefreshTarget{grid_.get(), bar_.get(), [this] { return unloaded_; }};
     }
     // Labels drawn from here on.
     std::unique_ptr<QSignalSpy> watchBar() {
@@ -126,6 +126,7 @@ private slots:
         server_->resetStats();
         grid_ = std::make_unique<GridControl>();
         grid_->SetColumnCount(10);
+        grid_->SetRowPictures(up_, down_, QPixmap());
         bar_ = std::make_unique<PictureBox>();
         bar_->resize(257, 15);
         unloaded_ = false;
