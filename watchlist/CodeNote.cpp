@@ -88,9 +88,9 @@ QString CodeNote(const EntryQuote& quote, const QString& staleNote, bool demo, c
 
 QString EntryNote(const EntryQuote& quote, const QDate& today) {
     // The saved list's prices are old for a reason that is its own whole note.
-    const QString staleNote = quote.staleAt.isValid()
-                                  ? StaleNote(quote.staleReason, quote.staleAt, quote.quotedAt, quote.hadPrices)
-                                  : quote.staleReason;
+    const QString staleNote =
+        quote.staleAt.isValid() ? StaleNote(quote.staleReason, quote.staleAt, quote.quotedAt, quote.hadPrices)
+                                : quote.staleReason;
     QStringList lines = CodeNote(quote, staleNote, quote.demo, today).split(u'\n', Qt::SkipEmptyParts);
     if (!quote.alertLine.isEmpty())
         lines << quote.alertLine;
