@@ -12,14 +12,14 @@
 class GridModel;
 class WatchList;
 
-// The grid that presents the watch list: the values and quotes are the list's; a row's arrow, colours, bell
-// and notes are worked out from its entry's quote (see GridModel::picture), and pictures, colours and
-// tooltips set on a cell are the grid's own. Rows count from 0 and row 0 is the header row; grid row r (r >=
-// 1) is entry r - 1 and view row r - 1. An operation on a row or column that does not exist throws
-// InvalidIndexError; a value of the wrong kind for a property throws ConversionError; a row past MaxRows
-// throws OverflowError. The right mouse button, the Menu key and Shift+F10 ask for a context menu through
-// customContextMenuRequested, with a point in the viewport's coordinates (for the keyboard, the current
-// cell's centre).
+// The grid that presents the watch list: the values and quotes are the list's, the pictures, colours and
+// tooltips the grid's own. Rows count from 0 and row 0 is the header row; grid row r (r >= 1) is entry r - 1
+// and view row r - 1. An operation on a row or column that does not exist throws InvalidIndexError; a value
+// of the wrong kind for a property throws ConversionError; a row past MaxRows throws OverflowError. The right
+// mouse button, the Menu key and Shift+F10 ask for a context menu through customContextMenuRequested, with a
+// point in the viewport's coordinates (for the keyboard, the current cell's centre).
+// A row's arrow, colours, bell and notes come from its entry's quote instead; GridModel::picture tells
+// which shows where a cell has a style of its own too.
 class GridControl : public QTableView {
     Q_OBJECT
 public:
