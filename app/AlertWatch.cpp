@@ -6,15 +6,14 @@
 #include "common/ProgramFacts.h"
 #include "core/Columns.h"
 #include "core/WatchList.h"
-#include "quotes/StaleQuote.h"
 #include "watchlist/GridControl.h"
 
 #include <QDateTime>
 #include <QSettings>
 #include <algorithm>
 
-AlertWatch::AlertWatch(std::unique_ptr<Notifier> notifier, const QPixmap& bell, const QString& icon)
-    : notifier_(std::move(notifier)), bell_(bell), icon_(icon) {}
+AlertWatch::AlertWatch(std::unique_ptr<Notifier> notifier, const QString& icon)
+    : notifier_(std::move(notifier)), icon_(icon) {}
 
 void AlertWatch::Load() {
     QSettings settings(QString::fromUtf8(Program::SettingsOrganization));
@@ -54,7 +53,7 @@ void AlertWatch::Check(AlertRun& run, GridControl& grid, int row, const QuoteRec
     const QString line = FiredNote(unseen, now);
     for (int entry = 0; entry < grid.List().Count(); ++entry) {
         if (grid.List().Code(entry) == code)
-            ShowAlertMark(grid, entry + 1, bell_, line);
+            grid.SetAlertLine(entry + 1, line);
     }
 }
 
@@ -68,6 +67,6 @@ void AlertWatch::Seen(GridControl& grid, const QString& code) {
     unseen_.remove(code);
     for (int entry = 0; entry < grid.List().Count(); ++entry) {
         if (grid.List().Code(entry) == code)
-            ClearAlertMark(grid, entry + 1);
+            grid.SetAlertLine(entry + 1, QString());
     }
 }

@@ -6,7 +6,6 @@
 #include "core/QuoteRecord.h"
 
 #include <QHash>
-#include <QPixmap>
 #include <memory>
 
 class GridControl;
@@ -21,7 +20,7 @@ struct AlertRun {
 class AlertWatch {
 public:
     // icon: the program's icon name in the desktop's theme.
-    AlertWatch(std::unique_ptr<Notifier> notifier, const QPixmap& bell, const QString& icon);
+    AlertWatch(std::unique_ptr<Notifier> notifier, const QString& icon);
 
     AlertBook& Book() { return book_; }
 
@@ -43,7 +42,6 @@ public:
 
 private:
     std::unique_ptr<Notifier> notifier_;
-    QPixmap bell_;
     QString icon_;
     AlertBook book_;
     // What fired for each code since the user last looked, for its rows' note.

@@ -195,8 +195,9 @@ void frmWatchList::createPictures() {
     NameArrowPictures(*grdWatchList, imgUp->pixmap(), imgDown->pixmap());
     const QPixmap bell = BellPicture();
     grdWatchList->SetPictureName(bell, tr("Alert fired"));
+    grdWatchList->SetRowPictures(imgUp->pixmap(), imgDown->pixmap(), bell);
     alerts_ = std::make_unique<AlertWatch>(
-        std::make_unique<DBusNotifier>(QStringLiteral("Pellory"), QStringLiteral(PELLORY_APP_ID)), bell,
+        std::make_unique<DBusNotifier>(QStringLiteral("Pellory"), QStringLiteral(PELLORY_APP_ID)),
         QStringLiteral(PELLORY_APP_ID));
 }
 

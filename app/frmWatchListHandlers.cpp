@@ -14,8 +14,8 @@
 #include "common/Logging.h"
 #include "common/NumberText.h"
 #include "core/Columns.h"
+#include "quotes/QuoteMarks.h"
 #include "quotes/QuoteRequest.h"
-#include "quotes/StaleQuote.h"
 #include "quotes/WatchListRefresh.h"
 #include "schedule/UpdateScheduler.h"
 #include "watchlist/GridControl.h"
@@ -91,8 +91,7 @@ void frmWatchList::cmdUpdate_Click() noexcept {
     // Rows keep their places while it runs: the headings do not sort.
     const GridControl::RefreshHold hold(grdWatchList);
     RefreshWatchList(
-        {grdWatchList, picBar, imgUp->pixmap(), imgDown->pixmap(),
-         [window] { return !window || window->unloaded_; }, EmbeddedQuotePrefetch()},
+        {grdWatchList, picBar, [window] { return !window || window->unloaded_; }, EmbeddedQuotePrefetch()},
         [this, &run](int row, const QuoteRecord& quote) { alerts_->Check(run, *grdWatchList, row, quote); });
     if (window && !window->unloaded_) {
         alerts_->Finish(run);

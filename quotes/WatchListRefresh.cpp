@@ -5,12 +5,11 @@
 #include "common/Logging.h"
 #include "common/NumberText.h"
 #include "core/Columns.h"
-#include "core/GridAlignment.h"
 #include "core/RefreshFigures.h"
 #include "core/WatchList.h"
 #include "quotes/ProgressBar.h"
+#include "quotes/QuoteMarks.h"
 #include "quotes/QuoteRequest.h"
-#include "quotes/StaleQuote.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -36,49 +35,31 @@ void writeCell(GridControl& grid, GridControl::CellProperty property, int row, i
     guarded([&] { grid.SetCell(property, row, column, value); });
 }
 
-void writeArrow(GridControl& grid, int row, const QPixmap& arrow, std::uint32_t colour) {
-    writeCell(grid, GridControl::CellPicture, row, ChangeColumn, arrow);
-    writeCell(grid, GridControl::CellPictureAlignment, row, ChangeColumn, GridAlignLeftCentre);
-    writeCell(grid, GridControl::CellForeColor, row, ChangeColumn, uint(colour));
-}
-
 // A figure the source did not give is an empty cell, never the 0 the record holds for it.
 QVariant figure(const QuoteRecord& quote, QuoteRecord::Field field, double value) {
     return quote.IsMissing(field) ? QVariant() : QVariant(value);
 }
 
-void clearMove(GridControl& grid, int row) {
-    writeCell(grid, GridControl::CellPicture, row, ChangeColumn, QVariant());
-    writeCell(grid, GridControl::CellForeColor, row, ChangeColumn, uint(ColourValue::WindowText));
-    writeCell(grid, GridControl::CellForeColor, row, MoveColumn, uint(ColourValue::WindowText));
-    writeCell(grid, GridControl::CellValue, row, ChangeColumn, QVariant());
-    writeCell(grid, GridControl::CellValue, row, MoveColumn, QVariant());
-}
-
-void writeMove(GridControl& grid, int row, const QuoteRecord& quote, const RefreshTarget& target) {
-    // No change keeps the arrow and colours of the last move.
-    if (quote.Change > 0)
-        writeArrow(grid, row, target.up, ColourValue::Green);
-    else if (quote.Change < 0)
-        writeArrow(grid, row, target.down, ColourValue::Red);
+// The move it shows, in percent; 0 when none could be worked out.
+double writeMove(GridControl& grid, int row, const QuoteRecord& quote) {
     writeCell(grid, GridControl::CellValue, row, ChangeColumn, quote.Change);
-
     double percentage = 0;
     guarded([&] { percentage = PercentageMove(quote.Last, quote.Change); });
-    if (percentage > 0)
-        writeCell(grid, GridControl::CellForeColor, row, MoveColumn, uint(ColourValue::Green));
-    else if (percentage < 0)
-        writeCell(grid, GridControl::CellForeColor, row, MoveColumn, uint(ColourValue::Red));
     writeCell(grid, GridControl::CellValue, row, MoveColumn, NumberToText(percentage) + QStringLiteral(" %"));
+    return percentage;
 }
 
-void writeQuote(GridControl& grid, int row, const QuoteRecord& quote, const RefreshTarget& target) {
+// The figures of a fresh quote into its row; gives the move it shows, as writeMove does.
+double writeQuote(GridControl& grid, int row, const QuoteRecord& quote) {
     writeCell(grid, GridControl::CellValue, row, LastColumn, quote.Last);
-    // Without a change there is no move to show, and an old arrow would tell of one.
-    if (quote.ChangeMissing())
-        clearMove(grid, row);
-    else
-        writeMove(grid, row, quote, target);
+    double percentage = 0;
+    // Without a change there is no move to show.
+    if (quote.ChangeMissing()) {
+        writeCell(grid, GridControl::CellValue, row, ChangeColumn, QVariant());
+        writeCell(grid, GridControl::CellValue, row, MoveColumn, QVariant());
+    } else {
+        percentage = writeMove(grid, row, quote);
+    }
     writeCell(grid, GridControl::CellValue, row, OpenColumn,
               figure(quote, QuoteRecord::OpenField, quote.Open));
     writeCell(grid, GridControl::CellValue, row, HighColumn,
@@ -87,6 +68,7 @@ void writeQuote(GridControl& grid, int row, const QuoteRecord& quote, const Refr
     writeCell(grid, GridControl::CellValue, row, CloseColumn, quote.Last);
     writeCell(grid, GridControl::CellValue, row, VolumeColumn,
               figure(quote, QuoteRecord::VolumeField, quote.Volume));
+    return percentage;
 }
 
 bool rowHolds(const GridControl& grid, int row, const QString& code) {
@@ -140,8 +122,9 @@ void RefreshWatchList(RefreshTarget target, const FreshQuoteHook& freshQuote) {
             continue;
         ++asked;
         if (quote.fresh) {
-            writeQuote(*target.grid, row, quote.record, target);
-            MarkQuoteFresh(*target.grid, row, quote.record, QDateTime::currentDateTime());
+            const double percentage = writeQuote(*target.grid, row, quote.record);
+            MarkQuoteFresh(*target.grid, row, quote.record, percentage, QDateTime::currentDateTime(),
+                           DemoPrices());
             if (freshQuote)
                 guarded([&] { freshQuote(row, quote.record); });
         } else {

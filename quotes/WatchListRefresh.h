@@ -5,7 +5,6 @@
 #include "quotes/QuoteHost.h"
 #include "watchlist/GridControl.h"
 
-#include <QPixmap>
 #include <QPointer>
 #include <functional>
 
@@ -15,8 +14,6 @@
 struct RefreshTarget {
     QPointer<GridControl> grid;
     QPointer<PictureBox> bar;
-    QPixmap up;   // shown beside a rising change
-    QPixmap down; // shown beside a falling change
     std::function<bool()> unloaded;
     // Given, it is handed the list's codes before the first row is asked, so the service fetches ahead.
     QuotePrefetch prefetch = {};

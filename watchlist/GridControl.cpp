@@ -134,6 +134,10 @@ void GridControl::SetPictureName(const QPixmap& picture, const QString& name) {
     model_->setPictureName(picture, name);
 }
 
+void GridControl::SetRowPictures(const QPixmap& up, const QPixmap& down, const QPixmap& bell) {
+    model_->setLookPictures({up, down, bell});
+}
+
 int GridControl::Rows() const {
     return model_->gridRows();
 }
@@ -165,16 +169,15 @@ void GridControl::RemoveItem(int row) {
 
 QVariant GridControl::Cell(CellProperty property, int row, int column) const {
     checkCell(row, column);
-    const CellStyle* style = model_->styleAt(row, column);
     switch (property) {
     case CellValue:
         return model_->shownText(row, column);
     case CellPicture:
-        return style ? style->picture : QPixmap();
+        return model_->picture(row, column);
     case CellPictureAlignment:
-        return style ? style->pictureAlignment : CellStyle().pictureAlignment;
+        return model_->pictureAlignment(row, column);
     case CellForeColor:
-        return style && style->foreColor ? *style->foreColor : ColourValue::WindowText;
+        return model_->foreColor(row, column).value_or(ColourValue::WindowText);
     }
     throw InvalidIndexError("no cell property " + std::to_string(property));
 }
@@ -219,8 +222,7 @@ void GridControl::SetCellToolTip(int row, int column, const QString& text) {
 
 QString GridControl::CellToolTip(int row, int column) const {
     checkCell(row, column);
-    const CellStyle* style = model_->styleAt(row, column);
-    return style ? style->toolTip : QString();
+    return model_->toolTip(row, column);
 }
 
 QVariant GridControl::CellData(int row, int column) const {
@@ -246,6 +248,16 @@ EntryQuote GridControl::Quote(int row) const {
 void GridControl::SetQuote(int row, const EntryQuote& quote) {
     checkEntry(row);
     model_->setQuote(row, quote);
+}
+
+void GridControl::SetAlertLine(int row, const QString& line) {
+    checkEntry(row);
+    model_->setAlertLine(row, line);
+}
+
+QString GridControl::AlertLine(int row) const {
+    checkEntry(row);
+    return model_->list().Quote(row - 1).alertLine;
 }
 
 int GridControl::Col() const {

@@ -18,6 +18,8 @@ class WatchList;
 // of the wrong kind for a property throws ConversionError; a row past MaxRows throws OverflowError. The right
 // mouse button, the Menu key and Shift+F10 ask for a context menu through customContextMenuRequested, with a
 // point in the viewport's coordinates (for the keyboard, the current cell's centre).
+// A row's arrow, colours, bell and notes come from its entry's quote instead; GridModel::picture tells
+// which shows where a cell has a style of its own too.
 class GridControl : public QTableView {
     Q_OBJECT
 public:
@@ -47,6 +49,9 @@ public:
     // named pixmap.
     void SetPictureName(const QPixmap& picture, const QString& name);
 
+    // The pictures a row's look is drawn with: the change's arrows and the bell of a fired alert.
+    void SetRowPictures(const QPixmap& up, const QPixmap& down, const QPixmap& bell);
+
     int Rows() const;                  // header row included
     void SetRows(int rows);            // 1 leaves only the header row; more appends empty rows
     void AddItem(const QString& text); // a new last row, split at tabs into cells from column 0 on
@@ -74,6 +79,11 @@ public:
     // Both throw InvalidIndexError for a row that is no entry.
     EntryQuote Quote(int row) const;
     void SetQuote(int row, const EntryQuote& quote);
+    // An alert of the row's code fired: the bell shows beside the code and the code's note ends with line,
+    // through later quotes; empty text takes both away. Neither is kept in the list file. Both throw
+    // InvalidIndexError for a row that is no entry.
+    void SetAlertLine(int row, const QString& line);
+    QString AlertLine(int row) const;
 
     // The cell last clicked, or column 0 of the row where Delete was pressed. It follows its row when rows
     // above it go; once its own row is gone, or the rows are replaced, there is none.

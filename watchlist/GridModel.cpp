@@ -4,6 +4,7 @@
 #include "core/Columns.h"
 #include "core/ListSort.h"
 #include "watchlist/AlignmentCode.h"
+#include "watchlist/CodeNote.h"
 #include "watchlist/NoteToolTip.h"
 
 #include <QBrush>
@@ -50,44 +51,94 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 
 QVariant GridModel::cellData(int row, int column, int role) const {
     const QVariant& cellValue = value(row, column);
-    const CellStyle* style = styleAt(row, column);
-    const bool hasPicture = style && !style->picture.isNull();
     switch (role) {
     case Qt::DisplayRole:
         return cellValue.typeId() == QMetaType::Double ? columns_[column].format.Apply(cellValue.toDouble())
                                                        : cellValue.toString();
     case Qt::AccessibleTextRole: {
         const QString shown = cellData(row, column, Qt::DisplayRole).toString();
-        return shown.isEmpty() && hasPicture ? pictureName(style->picture) : shown;
+        const QPixmap shownPicture = picture(row, column);
+        return shown.isEmpty() && !shownPicture.isNull() ? pictureName(shownPicture) : shown;
     }
     case Qt::AccessibleDescriptionRole: {
         // What the eye gets from the picture and the tooltip, a screen reader gets here.
         QStringList parts;
-        if (hasPicture)
-            parts << pictureName(style->picture);
-        if (style && !style->toolTip.isEmpty())
-            parts << style->toolTip;
+        if (const QPixmap shownPicture = picture(row, column); !shownPicture.isNull())
+            parts << pictureName(shownPicture);
+        if (const QString notes = toolTip(row, column); !notes.isEmpty())
+            parts << notes;
         return parts.join(u' ');
     }
     case Qt::TextAlignmentRole:
         return int(TextAlignment(columns_[column].alignmentCode, cellValue.typeId() == QMetaType::Double));
     case Qt::ForegroundRole:
-        if (style && style->foreColor)
-            return QBrush(ColourFromValue(*style->foreColor));
+        if (const auto colour = foreColor(row, column))
+            return QBrush(ColourFromValue(*colour));
         return {};
     case Qt::ToolTipRole:
         // The note stays plain where it is kept; only what the tooltip shows is made safe to show.
-        if (style && !style->toolTip.isEmpty()) {
-            return NoteToolTip(style->toolTip);
+        if (const QString notes = toolTip(row, column); !notes.isEmpty()) {
+            return NoteToolTip(notes);
         }
         return {};
-    case PictureRole:
-        return hasPicture ? QVariant(style->picture) : QVariant();
+    case PictureRole: {
+        const QPixmap shownPicture = picture(row, column);
+        return shownPicture.isNull() ? QVariant() : QVariant(shownPicture);
+    }
     case PictureAlignmentRole:
-        return style ? style->pictureAlignment : CellStyle().pictureAlignment;
+        return pictureAlignment(row, column);
     default:
         return {};
     }
+}
+
+EntryLook GridModel::entryLook(int row, int column) const {
+    return row == 0 ? EntryLook() : LookOf(list_.Quote(row - 1), column, lookPictures_);
+}
+
+QPixmap GridModel::picture(int row, int column) const {
+    if (auto shown = entryLook(row, column).picture)
+        return *shown;
+    const CellStyle* style = styleAt(row, column);
+    return style ? style->picture : QPixmap();
+}
+
+int GridModel::pictureAlignment(int row, int column) const {
+    if (const auto shown = entryLook(row, column).pictureAlignment)
+        return *shown;
+    const CellStyle* style = styleAt(row, column);
+    return style ? style->pictureAlignment : CellStyle().pictureAlignment;
+}
+
+std::optional<std::uint32_t> GridModel::foreColor(int row, int column) const {
+    if (const auto shown = entryLook(row, column).foreColor)
+        return shown;
+    const CellStyle* style = styleAt(row, column);
+    return style ? style->foreColor : std::nullopt;
+}
+
+QString GridModel::toolTip(int row, int column) const {
+    if (row > 0 && column == CodeColumn) {
+        // Worked out when asked, so an entry keeps its notes' facts and never their words.
+        if (QString notes = EntryNote(list_.Quote(row - 1), QDate::currentDate()); !notes.isEmpty())
+            return notes;
+    }
+    const CellStyle* style = styleAt(row, column);
+    return style ? style->toolTip : QString();
+}
+
+void GridModel::setLookPictures(const LookPictures& pictures) {
+    lookPictures_ = pictures;
+    if (list_.Count() > 0 && !columns_.empty())
+        emit dataChanged(index(0, 0), index(list_.Count() - 1, int(columns_.size()) - 1));
+}
+
+void GridModel::setAlertLine(int row, const QString& line) {
+    if (list_.Quote(row - 1).alertLine == line)
+        return;
+    EntryQuote quote = list_.Quote(row - 1);
+    quote.alertLine = line;
+    setQuote(row, quote);
 }
 
 void GridModel::setColumnCount(int columns) {
@@ -161,8 +212,7 @@ void GridModel::replaceList(WatchList&& list) {
 
 void GridModel::setQuote(int row, const EntryQuote& quote) {
     list_.SetQuote(row - 1, quote);
-    if (CodeColumn < int(columns_.size()))
-        cellChanged(row, CodeColumn);
+    rowChanged(row);
 }
 
 const QVariant& GridModel::value(int row, int column) const {
@@ -243,6 +293,12 @@ void GridModel::cellChanged(int row, int column) {
         const auto changed = index(row - 1, column);
         emit dataChanged(changed, changed);
     }
+}
+
+// The quote gives the code, change and move cells their look.
+void GridModel::rowChanged(int row) {
+    if (!columns_.empty())
+        emit dataChanged(index(row - 1, 0), index(row - 1, int(columns_.size()) - 1));
 }
 
 QString GridModel::shownText(int row, int column) const {

@@ -3,6 +3,7 @@
 #include "core/NumberFormat.h"
 #include "core/WatchList.h"
 #include "watchlist/CellStyle.h"
+#include "watchlist/EntryLook.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -45,6 +46,17 @@ public:
     CellStyle& style(int row, int column); // created on first use; call styleChanged after writing it
     void styleChanged(int row, int column);
 
+    // What a cell shows. Where its entry has a look of its own, that shows: the change's arrow and colours
+    // once a quote has moved or cleared them, the bell while an alert's line is there, the code's notes
+    // while there are any. Elsewhere the style set on the cell shows. The grey of a stale code is drawn over
+    // either, and is not the cell's colour.
+    QPixmap picture(int row, int column) const;
+    int pictureAlignment(int row, int column) const;
+    std::optional<std::uint32_t> foreColor(int row, int column) const;
+    QString toolTip(int row, int column) const; // plain text, one note a line
+    void setLookPictures(const LookPictures& pictures);
+    void setAlertLine(int row, const QString& line);
+
     QString shownText(int row, int column) const;
     void setPictureName(const QPixmap& picture, const QString& name);
     QString pictureName(const QPixmap& picture) const;
@@ -59,7 +71,9 @@ private:
     RowStyles& stylesOf(int row) { return row == 0 ? headerStyles_ : styles_[row - 1]; }
     const RowStyles& stylesOf(int row) const { return row == 0 ? headerStyles_ : styles_[row - 1]; }
     void cellChanged(int row, int column);
+    void rowChanged(int row);
     QVariant cellData(int row, int column, int role) const;
+    EntryLook entryLook(int row, int column) const;
 
     struct Column {
         int alignmentCode = GridAlignGeneral;
@@ -71,6 +85,7 @@ private:
     WatchList list_;
     std::deque<RowStyles> styles_; // one for each entry of the list, in step with it
     QHash<qint64, QString> pictureNames_;
+    LookPictures lookPictures_;
     int sortColumn_ = -1;
     bool sortDescending_ = false;
 };

@@ -55,11 +55,11 @@ struct Window {
             grid.AddItem(QString("\t%1%2.AX").arg(prefix).arg(row));
         bar.resize(257, 15);
     }
-    void refresh() { RefreshWatchList(RefreshTarget{&grid, &bar, QPixmap(), QPixmap(), {}, prefetch}); }
+    void refresh() { RefreshWatchList(RefreshTarget{&grid, &bar, {}, prefetch}); }
     // As the window refreshes: each fresh quote goes through the alerts' check, and the run ends with theirs.
     void refresh(AlertWatch& alerts) {
         AlertRun run;
-        RefreshWatchList(RefreshTarget{&grid, &bar, QPixmap(), QPixmap(), {}, prefetch},
+        RefreshWatchList(RefreshTarget{&grid, &bar, {}, prefetch},
                          [&](int row, const QuoteRecord& quote) { alerts.Check(run, grid, row, quote); });
         alerts.Finish(run);
     }
@@ -93,7 +93,7 @@ AlertCost refreshWithAlerts(const QuoteServer& server) {
     constexpr int Alerts = 1000;
     qputenv("PELLORY_QUOTE_HOST", server.hostPort().toLatin1());
     AlertWatch alerts(std::make_unique<DBusNotifier>(QStringLiteral("bench"), QStringLiteral("bench")),
-                      QPixmap(), QString());
+                      QString());
     for (int index = 0; index < Alerts; ++index) {
         Alert alert;
         alert.code = QString("S%1.AX").arg(index * (Rows / Alerts) + 1);

@@ -3,7 +3,6 @@
 #include "common/ProgramFacts.h"
 #include "core/Columns.h"
 #include "quotes/PictureBox.h"
-#include "quotes/StaleQuote.h"
 #include "tests/app/WindowFixture.h"
 #include "tests/support/TestRegistry.h"
 #include "watchlist/GridControl.h"
@@ -26,6 +25,11 @@
 #include <thread>
 
 namespace {
+
+// The bell beside the row's code.
+bool HasAlertMark(const GridControl& grid, int row) {
+    return !grid.Cell(GridControl::CellPicture, row, CodeColumn).value<QPixmap>().isNull();
+}
 
 // The quote service's protocol on loopback, answering each code with the price set for it: a test server on
 // the service's own library, so a test can move prices between refreshes. Stops when destroyed.

@@ -5,16 +5,18 @@
 #include "downloader/Pump.h"
 #include "quotes/PictureBox.h"
 #include "quotes/QuoteHost.h"
-#include "quotes/StaleQuote.h"
 #include "quotes/WatchListRefresh.h"
 #include "quoteservice/EmbeddedQuoteService.h"
 #include "tests/support/ChartFixture.h"
 #include "tests/support/QuoteServer.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/watchlist/GridSupport.h"
+#include "watchlist/CodeNote.h"
 #include "watchlist/GridControl.h"
 #include "watchlist/WatchListGrid.h"
 
 #include <QApplication>
+#include <QBrush>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -57,6 +59,7 @@ private:
     std::unique_ptr<QuoteServer> server_;
     const QPixmap up_ = arrow(Qt::green);
     const QPixmap down_ = arrow(Qt::red);
+    const QPixmap bell_ = arrow(Qt::yellow);
     std::unique_ptr<GridControl> grid_;
     std::unique_ptr<PictureBox> bar_;
     bool unloaded_ = false;
@@ -67,7 +70,7 @@ private:
             grid_->AddItem('\t' + code);
     }
     RefreshTarget target() {
-        return RefreshTarget{grid_.get(), bar_.get(), up_, down_, [this] { return unloaded_; }};
+        return RefreshTarget{grid_.get(), bar_.get(), [this] { return unloaded_; }};
     }
     // Labels drawn from here on.
     std::unique_ptr<QSignalSpy> watchBar() {
@@ -87,6 +90,34 @@ private:
     }
     QVariant codeToolTip(int row) const {
         return grid_->model()->index(row - 1, CodeColumn).data(Qt::ToolTipRole);
+    }
+    QString pictureWord(const QPixmap& shown) const {
+        if (shown.isNull())
+            return "none";
+        for (const auto& [picture, word] : {std::pair{up_, "up"}, {down_, "down"}, {bell_, "bell"}})
+            if (shown.cacheKey() == picture.cacheKey())
+                return word;
+        return "another picture";
+    }
+    // All a row shows of its entry, in words: the change's arrow and colour, the move's colour, the code's
+    // picture, whether the code is grey, and what a screen reader hears of the code.
+    QString look(int row) const {
+        const QModelIndex code = grid_->model()->index(row - 1, CodeColumn);
+        const bool grey = code.data(Qt::ForegroundRole).value<QBrush>().color() == QColor(128, 128, 128);
+        return QStringList{
+            pictureWord(grid_->Cell(GridControl::CellPicture, row, ChangeColumn).value<QPixmap>()),
+            QString::number(colour(row, ChangeColumn), 16),
+            QString::number(colour(row, MoveColumn), 16),
+            pictureWord(grid_->Cell(GridControl::CellPicture, row, CodeColumn).value<QPixmap>()),
+            grey ? "grey" : "not grey",
+            code.data(Qt::AccessibleDescriptionRole).toString()}
+            .join(" | ");
+    }
+    QMap<QString, QString> looksByCode() const {
+        QMap<QString, QString> looks;
+        for (int row = 1; row < grid_->Rows(); ++row)
+            looks.insert(grid_->TextMatrix(row, CodeColumn), look(row));
+        return looks;
     }
     // The note on a stale code, checked to be what a screen reader says too.
     QString codeNote(int row) const {
@@ -126,6 +157,8 @@ private slots:
         server_->resetStats();
         grid_ = std::make_unique<GridControl>();
         grid_->SetColumnCount(10);
+        grid_->SetRowPictures(up_, down_, bell_);
+        grid_->SetPictureName(bell_, "Alert fired");
         bar_ = std::make_unique<PictureBox>();
         bar_->resize(257, 15);
         unloaded_ = false;
@@ -256,6 +289,110 @@ private slots:
         quote.stale = false;
         QCOMPARE(CodeNote(quote, QString(), false, QDate(2025, 1, 2)),
                  "Last trade 4:00pm Tue 5 Mar 2024, exchange time.\nNo open price from the source.");
+    }
+
+    // A row's arrow, colours, bell and notes are its entry's: a sort or a removal above it takes them along.
+    void theLookGoesWithItsEntry_data() {
+        QTest::addColumn<GridOperation>("operation");
+        QTest::addColumn<QStringList>("codes"); // from the top, afterwards
+        QTest::newRow("sorted by code") << GridOperation([](GridControl& g) { g.SortByColumn(CodeColumn); })
+                                        << QStringList{"DOWN", "GAPS", "SHORT", "UP"};
+        QTest::newRow("the first row removed")
+            << GridOperation([](GridControl& g) { g.RemoveItem(1); }) << QStringList{"DOWN", "SHORT", "GAPS"};
+    }
+    void theLookGoesWithItsEntry() {
+        QFETCH(GridOperation, operation);
+        QFETCH(QStringList, codes);
+        fillGrid({"UP", "DOWN", "SHORT", "GAPS"});
+        RefreshWatchList(target());
+        grid_->SetAlertLine(2, "Alert fired: price at or below 11 at 14:02.");
+        const QMap<QString, QString> before = looksByCode();
+        QCOMPARE(before["UP"], "up | 8000 | 8000 | none | not grey | ");
+        QCOMPARE(before["DOWN"],
+                 "down | ff | ff | bell | not grey | Alert fired Alert fired: price at or below "
+                 "11 at 14:02.");
+        QVERIFY2(QRegularExpression("^none \\| 80000008 \\| 80000008 \\| none \\| grey \\| No quote yet: ")
+                     .match(before["SHORT"])
+                     .hasMatch(),
+                 qPrintable(before["SHORT"]));
+        QVERIFY2(before["GAPS"].startsWith("none | 80000008 | 80000008 | none | not grey | Last trade "),
+                 qPrintable(before["GAPS"]));
+
+        operation(*grid_);
+        QCOMPARE(grid_->Rows(), codes.size() + 1);
+        for (int row = 1; row <= codes.size(); ++row) {
+            QCOMPARE(grid_->TextMatrix(row, CodeColumn), codes[row - 1]);
+            QCOMPARE(look(row), before[codes[row - 1]]);
+        }
+    }
+
+    // Everything the code says comes in one order, in the tooltip and to a screen reader alike: why the
+    // prices are old, when they traded, what the source left out, that the demo made them up, and last the
+    // alert that fired, after the bell's name.
+    void theCodeSaysAllInOneOrder_data() {
+        QTest::addColumn<bool>("stale");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("fresh") << false << 4;
+        QTest::newRow("stale") << true << 5;
+    }
+    void theCodeSaysAllInOneOrder() {
+        QFETCH(bool, stale);
+        QFETCH(int, lines);
+        qunsetenv("PELLORY_QUOTE_HOST");
+        if (!WantsEmbeddedQuoteService())
+            QSKIP("this build names a quote host");
+        UseEmbeddedQuoteService(server_->hostPort(), true);
+        fillGrid({"GAPS"});
+        RefreshWatchList(target());
+        const QString alert = "Alert fired: price at or above 10 at 14:02. <b>";
+        grid_->SetAlertLine(1, alert);
+        if (stale) {
+            UseEmbeddedQuoteService(QString::fromLatin1(Unreachable), true);
+            RefreshWatchList(target());
+        }
+        QCOMPARE(grid_->Quote(1).stale, stale);
+        const QString note = grid_->CellToolTip(1, CodeColumn);
+        QStringList expected{"Last trade 4:10pm Mon 5 Jun 2006, exchange time.",
+                             "No change, open price, day's low or volume from the source.", "demo price",
+                             alert};
+        const QStringList shown = note.split(u'\n');
+        QCOMPARE(shown.size(), lines);
+        if (stale) {
+            QVERIFY2(staleNote("the request failed: .*", AtTime).match(shown[0]).hasMatch(),
+                     qPrintable(note));
+            expected.prepend(shown[0]);
+        }
+        QCOMPARE(shown, expected);
+        const QModelIndex code = grid_->model()->index(0, CodeColumn);
+        QCOMPARE(code.data(Qt::AccessibleDescriptionRole).toString(), "Alert fired " + note);
+        // Each line shows as its characters.
+        QStringList tip = expected;
+        tip.first() = tip.first().toHtmlEscaped();
+        tip.last() = "Alert fired: price at or above 10 at 14:02. &lt;b&gt;";
+        QCOMPARE(code.data(Qt::ToolTipRole).toString(), "<qt>" + tip.join("<br>"));
+    }
+
+    // The alert's line and bell outlive later quotes, good or not, and go when the user has seen them,
+    // leaving what the quote says.
+    void theBellStaysUntilSeen() {
+        fillGrid({"GAPS"});
+        RefreshWatchList(target());
+        const QString quoteNote = grid_->CellToolTip(1, CodeColumn);
+        QVERIFY(!quoteNote.isEmpty());
+        grid_->SetAlertLine(1, "Alert fired: price at or above 10 at 14:02.");
+        RefreshWatchList(target());
+        QCOMPARE(grid_->AlertLine(1), "Alert fired: price at or above 10 at 14:02.");
+        qputenv("PELLORY_QUOTE_HOST", Unreachable);
+        RefreshWatchList(target());
+        QVERIFY(grid_->Quote(1).stale);
+        QCOMPARE(pictureWord(grid_->Cell(GridControl::CellPicture, 1, CodeColumn).value<QPixmap>()), "bell");
+        QVERIFY(grid_->CellToolTip(1, CodeColumn).endsWith("\nAlert fired: price at or above 10 at 14:02."));
+
+        grid_->SetAlertLine(1, QString());
+        QVERIFY(grid_->AlertLine(1).isEmpty());
+        QCOMPARE(pictureWord(grid_->Cell(GridControl::CellPicture, 1, CodeColumn).value<QPixmap>()), "none");
+        const QString note = codeNote(1);
+        QVERIFY2(note.endsWith("\n" + quoteNote) && !note.contains("Alert fired"), qPrintable(note));
     }
 
     void rowWithoutACodeIsSkipped() {
