@@ -92,7 +92,7 @@ void frmWatchList::cmdUpdate_Click() noexcept {
     const GridControl::RefreshHold hold(grdWatchList);
     RefreshWatchList(
         {grdWatchList, picBar, imgUp->pixmap(), imgDown->pixmap(),
-         [window] { return !window || window->unloaded_; }, EmbeddedQuotePrefetch()},
+         [window] { return !window || window->unloaded_; }, quoteEndpoint()},
         [this, &run](int row, const QuoteRecord& quote) { alerts_->Check(run, *grdWatchList, row, quote); });
     if (window && !window->unloaded_) {
         alerts_->Finish(run);
@@ -151,10 +151,6 @@ void frmWatchList::grdWatchList_DblClick() noexcept {
             OpenChart(grdWatchList->TextMatrix(row, CodeColumn));
         }
     });
-}
-
-void frmWatchList::UseChartService(const ChartService& service) {
-    charts_->SetService(service);
 }
 
 void frmWatchList::OpenChart(const QString& code) {

@@ -1,7 +1,6 @@
 #include "StaleQuote.h"
 
 #include "core/Columns.h"
-#include "quotes/QuoteHost.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -42,8 +41,8 @@ QString sentence(const QString& text) {
 
 // Every note on the code cell goes through here, so the tooltip and what a screen reader says stay one; an
 // alert that fired comes after everything the quote says.
-void showNote(GridControl& grid, int row, const EntryQuote& quote, const QString& staleNote) {
-    const QString note = CodeNote(quote, staleNote, DemoPrices(), QDate::currentDate());
+void showNote(GridControl& grid, int row, const EntryQuote& quote, const QString& staleNote, bool demo) {
+    const QString note = CodeNote(quote, staleNote, demo, QDate::currentDate());
     showLines(grid, row, note.split(u'\n', Qt::SkipEmptyParts));
 }
 
@@ -114,7 +113,7 @@ QString CodeNote(const EntryQuote& quote, const QString& staleNote, bool demo, c
     return lines.join(u'\n');
 }
 
-void MarkQuoteStale(GridControl& grid, int row, const QString& reason, const QDateTime& at) {
+void MarkQuoteStale(GridControl& grid, int row, const QString& reason, const QDateTime& at, bool demo) {
     if (!grid.HasEntry(row))
         return;
     EntryQuote quote = grid.Quote(row);
@@ -122,10 +121,10 @@ void MarkQuoteStale(GridControl& grid, int row, const QString& reason, const QDa
     quote.staleReason = reason;
     grid.SetQuote(row, quote);
     const bool hasPrices = grid.Value(row, LastColumn).isValid();
-    showNote(grid, row, quote, StaleNote(reason, at, quote.quotedAt, hasPrices));
+    showNote(grid, row, quote, StaleNote(reason, at, quote.quotedAt, hasPrices), demo);
 }
 
-void MarkQuoteFresh(GridControl& grid, int row, const QuoteRecord& record, const QDateTime& at) {
+void MarkQuoteFresh(GridControl& grid, int row, const QuoteRecord& record, const QDateTime& at, bool demo) {
     if (!grid.HasEntry(row))
         return;
     EntryQuote quote;
@@ -133,7 +132,7 @@ void MarkQuoteFresh(GridControl& grid, int row, const QuoteRecord& record, const
     quote.quotedAt = at;
     quote.lastTrade = record.LastTrade;
     grid.SetQuote(row, quote);
-    showNote(grid, row, quote, QString());
+    showNote(grid, row, quote, QString(), demo);
 }
 
 void MarkSavedPricesStale(GridControl& grid, const QDateTime& written) {
@@ -146,7 +145,8 @@ void MarkSavedPricesStale(GridControl& grid, const QDateTime& written) {
         quote.stale = true;
         quote.staleReason = note;
         grid.SetQuote(row, quote);
-        showNote(grid, row, quote, note);
+        // Not quoted since the start: no price of the demo source's to label.
+        showNote(grid, row, quote, note, false);
     }
 }
 

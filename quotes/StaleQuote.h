@@ -9,9 +9,10 @@
 // A row whose quote could not be fetched keeps its last prices; it is marked stale, so its code is greyed and
 // the user can tell they are old, and its code's tooltip and accessible description say why and since when.
 // A good quote takes the mark away and is remembered with the row as its last good quote, with its time of
-// last trade. A row that is no entry (gone, or the header row) is left alone.
-void MarkQuoteStale(GridControl& grid, int row, const QString& reason, const QDateTime& at);
-void MarkQuoteFresh(GridControl& grid, int row, const QuoteRecord& quote, const QDateTime& at);
+// last trade. A row that is no entry (gone, or the header row) is left alone. demo: the prices come from the
+// demo source, and a row quoted since the start says so.
+void MarkQuoteStale(GridControl& grid, int row, const QString& reason, const QDateTime& at, bool demo);
+void MarkQuoteFresh(GridControl& grid, int row, const QuoteRecord& quote, const QDateTime& at, bool demo);
 
 // An alert of the row's code fired: the bell shows beside the code, and the code's note ends with the alert's
 // line, through later quotes, until ClearAlertMark. Neither is kept in the list file.

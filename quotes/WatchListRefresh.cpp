@@ -108,12 +108,12 @@ void RefreshWatchList(RefreshTarget target, const FreshQuoteHook& freshQuote) {
 
     // Read once: entries added meanwhile wait for the next run. Row indexes are 16-bit.
     const int bound = std::min(target.grid->List().Count(), int(std::numeric_limits<qint16>::max()));
-    if (target.prefetch) {
+    if (target.endpoint.prefetch) {
         QStringList codes;
         for (int entry = 0; entry < bound; ++entry)
             if (const QString code = target.grid->List().Code(entry); !code.isEmpty())
                 codes.append(code);
-        guarded([&] { target.prefetch(codes); });
+        guarded([&] { target.endpoint.prefetch(codes); });
     }
     qint16 progress = 0;
     // Once the service has shown itself dead, the rest of the run asks it briefly.
@@ -129,7 +129,7 @@ void RefreshWatchList(RefreshTarget target, const FreshQuoteHook& freshQuote) {
         const QString code = target.grid->List().Code(entry);
         if (code.isEmpty())
             continue;
-        const QuoteResult quote = GetQuote(code, allowance);
+        const QuoteResult quote = GetQuote(code, target.endpoint, allowance);
         if (quote.serviceDown)
             allowance = QuoteAllowance::Short;
         // The download let every window handler run: the window may be gone and rows may have moved.
@@ -141,12 +141,14 @@ void RefreshWatchList(RefreshTarget target, const FreshQuoteHook& freshQuote) {
         ++asked;
         if (quote.fresh) {
             writeQuote(*target.grid, row, quote.record, target);
-            MarkQuoteFresh(*target.grid, row, quote.record, QDateTime::currentDateTime());
+            MarkQuoteFresh(*target.grid, row, quote.record, QDateTime::currentDateTime(),
+                           target.endpoint.demo);
             if (freshQuote)
                 guarded([&] { freshQuote(row, quote.record); });
         } else {
             ++failed;
-            MarkQuoteStale(*target.grid, row, quote.reason, QDateTime::currentDateTime());
+            MarkQuoteStale(*target.grid, row, quote.reason, QDateTime::currentDateTime(),
+                           target.endpoint.demo);
         }
         guarded([&] { progress = ProgressPercent(row, target.grid->Rows()); });
         drawProgress(*target.bar, progress, QCoreApplication::translate("Refresh", "Updating Watchlist"));
