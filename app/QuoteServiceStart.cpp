@@ -2,7 +2,6 @@
 
 #include "common/ProgramFacts.h"
 #include "downloader/CurlInternetLayer.h"
-#include "quotes/QuoteHost.h"
 #include "quoteservice/EmbeddedQuoteService.h"
 
 #include <QCoreApplication>
@@ -33,46 +32,51 @@ ServiceAccessHooks WindowSendsTheSecret() {
 
 } // namespace
 
-std::unique_ptr<EmbeddedQuoteService> StartQuoteService() {
-    if (!WantsEmbeddedQuoteService())
-        return nullptr;
+StartedQuoteService StartQuoteService() {
+    StartedQuoteService started{nullptr, ConfiguredQuoteEndpoint()};
+    if (!started.endpoint.own)
+        return started;
     SourceSettings source;
     source.name = ChosenQuoteSource().toStdString();
     try {
-        auto service = std::make_unique<EmbeddedQuoteService>(source, WindowSendsTheSecret());
-        auto prefetcher = service->Prefetcher();
-        UseEmbeddedQuoteService(
-            QStringLiteral("127.0.0.1:%1").arg(service->Port()), service->IsDemo(),
-            [prefetcher](const QStringList& codes) {
-                std::vector<std::string> list;
-                list.reserve(std::size_t(codes.size()));
-                for (const QString& code : codes)
-                    list.push_back(code.toStdString());
-                prefetcher(list);
-            },
-            service->ChartCaller(), service->DetailsCaller(), service->SearchCaller());
-        return service;
+        started.service = std::make_unique<EmbeddedQuoteService>(source, WindowSendsTheSecret());
+        const EmbeddedQuoteService& service = *started.service;
+        QuoteEndpoint endpoint = started.endpoint;
+        endpoint.hostPort = QStringLiteral("127.0.0.1:%1").arg(service.Port());
+        endpoint.demo = service.IsDemo();
+        endpoint.prefetch = [prefetcher = service.Prefetcher()](const QStringList& codes) {
+            std::vector<std::string> list;
+            list.reserve(std::size_t(codes.size()));
+            for (const QString& code : codes)
+                list.push_back(code.toStdString());
+            prefetcher(list);
+        };
+        endpoint.chart = service.ChartCaller();
+        endpoint.details = service.DetailsCaller();
+        endpoint.search = service.SearchCaller();
+        started.endpoint = std::move(endpoint);
     } catch (const std::exception& error) {
-        EmbeddedQuoteServiceFailed(
+        started.service.reset();
+        started.endpoint.failure =
             QCoreApplication::translate("QuoteServiceStart", "the quote service cannot start: %1")
-                .arg(QString::fromStdString(error.what())));
-        return nullptr;
+                .arg(QString::fromStdString(error.what()));
     }
+    return started;
 }
 
-ChartService ChartServiceFor(const EmbeddedQuoteService* service) {
+ChartService ChartServiceFor(const QuoteEndpoint& endpoint) {
     ChartService charts;
-    if (!WantsEmbeddedQuoteService()) {
+    if (!endpoint.own) {
         charts.unavailable =
             QCoreApplication::translate("QuoteServiceStart",
                                         "Charts come from the program's own quote service; this "
                                         "list uses the quote host %1.")
-                .arg(QuoteHost());
-    } else if (service) {
-        charts.chart = service->ChartCaller();
-        charts.details = service->DetailsCaller();
+                .arg(endpoint.hostPort);
+    } else if (OwnServiceRuns(endpoint)) {
+        charts.chart = endpoint.chart;
+        charts.details = endpoint.details;
     } else {
-        const QString failure = EmbeddedQuoteServiceFailure();
+        const QString& failure = endpoint.failure;
         charts.unavailable =
             failure.isEmpty()
                 ? QCoreApplication::translate(

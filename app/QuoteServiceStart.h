@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/ChartService.h"
+#include "quotes/QuoteEndpoint.h"
 
 #include <QString>
 #include <memory>
@@ -11,11 +12,19 @@ class EmbeddedQuoteService;
 // "Settings" group, else "live".
 QString ChosenQuoteSource();
 
-// Starts the program's own quote service when no quote host is configured, and points the quote requests at
-// it, which carry its secret while it runs; nothing otherwise. When it cannot start, every quote fails with
-// the reason. The service stops when the returned object goes.
-std::unique_ptr<EmbeddedQuoteService> StartQuoteService();
+// The program's own quote service, when it runs, and the endpoint the window asks for quotes.
+struct StartedQuoteService {
+    // Stops the service when it goes; null when a quote host is configured or the service could not start.
+    std::unique_ptr<EmbeddedQuoteService> service;
+    QuoteEndpoint endpoint;
+};
+
+// Starts the program's own quote service when no quote host is configured; its endpoint is then the
+// service's, whose requests carry its secret while it runs. With a host configured it starts nothing and the
+// endpoint is that host's. When the service cannot start, the endpoint carries the reason every quote fails
+// with.
+StartedQuoteService StartQuoteService();
 
 // Where the chart windows get their bars: the running service's calls, else the sentence that says why there
 // are none (a quote host is configured, or the program's own service could not start).
-ChartService ChartServiceFor(const EmbeddedQuoteService* service);
+ChartService ChartServiceFor(const QuoteEndpoint& endpoint);

@@ -13,7 +13,6 @@
 #include "common/Colours.h"
 #include "common/Twips.h"
 #include "quotes/PictureBox.h"
-#include "quotes/QuoteHost.h"
 #include "schedule/IntervalKeyFilter.h"
 #include "schedule/UpdateScheduler.h"
 #include "watchlist/CodeSuggestions.h"
@@ -66,11 +65,11 @@ QLabel* HiddenImage(QWidget* parent, const char* name, const QString& accessible
 }
 } // namespace
 
-frmWatchList::frmWatchList(const WatchListPlaces& listPlaces)
+frmWatchList::frmWatchList(const WatchListPlaces& listPlaces, std::optional<QuoteEndpoint> endpoint)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       MsgBox(MessageBoxSeam(this)), OpenPage(BrowserSeam()), PickFile(FileDialogSeam(this)),
-      listPlaces_(listPlaces) {
+      listPlaces_(listPlaces), givenEndpoint_(std::move(endpoint)) {
     setObjectName(QStringLiteral("frmWatchList"));
     setWindowTitle(tr("Pellory - Provided by Tavrune Software"));
     setWindowIcon(ApplicationIcon());
@@ -84,12 +83,16 @@ frmWatchList::frmWatchList(const WatchListPlaces& listPlaces)
     setFocusOrder();
     connectHandlers();
     txtCode->setFocus();
-    charts_ = std::make_unique<ChartWindows>(this, ChartServiceFor(nullptr));
+    charts_ = std::make_unique<ChartWindows>(this, ChartServiceFor(quoteEndpoint()));
 
     Form_Load();
 }
 
 frmWatchList::~frmWatchList() = default;
+
+QuoteEndpoint frmWatchList::quoteEndpoint() const {
+    return givenEndpoint_ ? *givenEndpoint_ : ConfiguredQuoteEndpoint();
+}
 
 void frmWatchList::createTabStrip() {
     ctlTab = Place(new TabControl(this), "ctlTab", RectFromTwips(120, 165, 10650, 7215));
@@ -127,7 +130,7 @@ void frmWatchList::createQuickFrame() {
     cmbExchange = Place(new QComboBox(fraQuick), "cmbExchange", RectFromTwips(2670, 450, 3315, 345));
     cmbExchange->setAccessibleName(tr("Exchange"));
     // With the program's own service, the code box suggests codes for a company's name as the user types.
-    if (CodeSearchCall search = EmbeddedCodeSearch()) {
+    if (CodeSearchCall search = quoteEndpoint().search) {
         new CodeSuggestions(*txtCode, *cmbExchange, std::move(search), this);
     }
     cmbGetQuote =
@@ -147,7 +150,7 @@ void frmWatchList::createQuickFrame() {
     // The program's own service writes a price with the decimals its instrument trades in; another host's
     // lines are shown as they always were.
     SetUpWatchListGrid(*grdWatchList,
-                       QuoteHostIsEmbedded() ? PriceDecimals::AsNeeded : PriceDecimals::Column);
+                       OwnServiceRuns(quoteEndpoint()) ? PriceDecimals::AsNeeded : PriceDecimals::Column);
     // Tab leaves the grid for the next control rather than walking its cells.
     grdWatchList->setTabKeyNavigation(false);
 

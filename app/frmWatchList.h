@@ -2,6 +2,7 @@
 
 #include "chart/ChartService.h"
 #include "common/MessageSeam.h"
+#include "quotes/QuoteEndpoint.h"
 #include "watchlist/ExchangeCatalogue.h"
 #include "watchlist/WatchListStore.h"
 
@@ -9,6 +10,7 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 
 class AlertWatch;
 class ChartWindows;
@@ -31,8 +33,10 @@ class frmWatchList : public QWidget {
     Q_OBJECT
 public:
     // The list is read from the newer of the two places and saved to the usual one, or to the data folder's
-    // when the usual one cannot be written.
-    explicit frmWatchList(const WatchListPlaces& listPlaces);
+    // when the usual one cannot be written. Quotes, charts and the code box's suggestions come from the
+    // endpoint; without one, from the quote host configured at the time each is set up or asked.
+    explicit frmWatchList(const WatchListPlaces& listPlaces,
+                          std::optional<QuoteEndpoint> endpoint = std::nullopt);
     ~frmWatchList() override;
 
     // How the window shows a message, opens a web page and asks for a file; replaceable so nothing blocks or
@@ -47,9 +51,6 @@ public:
     // stored when the dialog is accepted.
     void OpenAlertDialog(const QString& code);
 
-    // Where the charts come from: the program's own service, or why there are none. Until this is called, a
-    // chart window says the list's quote host has none.
-    void UseChartService(const ChartService& service);
     // Opens the code's chart window, or brings its open one to the front.
     void OpenChart(const QString& code);
 
@@ -113,8 +114,11 @@ private:
     void refreshAtStart() noexcept;
     // The grid's context menu, its entries in their order; the caller shows it.
     void fillGridMenu(QMenu& menu);
+    // The endpoint the window was given, else the configured one as it is now.
+    QuoteEndpoint quoteEndpoint() const;
 
     const WatchListPlaces listPlaces_;
+    const std::optional<QuoteEndpoint> givenEndpoint_;
     bool unloaded_ = false;
     bool shownBefore_ = false;
     // Counts the timer's minutes and runs the refresh; it connects itself to txtTime and tmrUpdate.

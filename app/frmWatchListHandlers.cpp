@@ -91,7 +91,7 @@ void frmWatchList::cmdUpdate_Click() noexcept {
     // Rows keep their places while it runs: the headings do not sort.
     const GridControl::RefreshHold hold(grdWatchList);
     RefreshWatchList(
-        {grdWatchList, picBar, [window] { return !window || window->unloaded_; }, EmbeddedQuotePrefetch()},
+        {grdWatchList, picBar, [window] { return !window || window->unloaded_; }, quoteEndpoint()},
         [this, &run](int row, const QuoteRecord& quote) { alerts_->Check(run, *grdWatchList, row, quote); });
     if (window && !window->unloaded_) {
         alerts_->Finish(run);
@@ -150,10 +150,6 @@ void frmWatchList::grdWatchList_DblClick() noexcept {
             OpenChart(grdWatchList->TextMatrix(row, CodeColumn));
         }
     });
-}
-
-void frmWatchList::UseChartService(const ChartService& service) {
-    charts_->SetService(service);
 }
 
 void frmWatchList::OpenChart(const QString& code) {

@@ -2,7 +2,6 @@
 
 #include "app/QuoteServiceStart.h"
 #include "app/frmWatchList.h"
-#include "quotes/QuoteHost.h"
 #include "quoteservice/EmbeddedQuoteService.h"
 #include "watchlist/WatchListStore.h"
 
@@ -20,10 +19,9 @@ bool InitControls() {
 int Main() {
     InitControls();
     // Running before the window loads and stopping after it is gone.
-    const std::unique_ptr<EmbeddedQuoteService> quoteService = StartQuoteService();
-    frmWatchList = new ::frmWatchList(WatchListFiles());
-    frmWatchList->UseChartService(ChartServiceFor(quoteService.get()));
-    if (DemoPrices())
+    const StartedQuoteService quotes = StartQuoteService();
+    frmWatchList = new ::frmWatchList(WatchListFiles(), quotes.endpoint);
+    if (quotes.endpoint.demo)
         frmWatchList->setWindowTitle(frmWatchList->windowTitle() +
                                      QCoreApplication::translate("modmain", " - demo prices"));
     // Handlers may still be running when the window unloads, so it is only hidden then and deleted here.

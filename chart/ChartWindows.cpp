@@ -8,10 +8,6 @@
 ChartWindows::ChartWindows(QWidget* owner, ChartService service)
     : owner_(owner), service_(std::move(service)) {}
 
-void ChartWindows::SetService(const ChartService& service) {
-    service_ = service;
-}
-
 ChartWindow* ChartWindows::Open(const QString& code) {
     ChartWindow* window = Find(code);
     if (!window) {

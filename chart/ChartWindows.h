@@ -14,7 +14,6 @@ class ChartWindows {
 public:
     ChartWindows(QWidget* owner, ChartService service);
 
-    void SetService(const ChartService& service);
     // Opens the code's chart window, or brings the open one to the front.
     ChartWindow* Open(const QString& code);
     // The code's open window; null when it has none.

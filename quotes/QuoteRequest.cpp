@@ -49,8 +49,8 @@ QString statusOf(const QString& statusLine) {
 
 } // namespace
 
-QString QuoteUrl(const QString& symbol) {
-    return QStringLiteral("http://") + QuoteHost() +
+QString QuoteUrl(const QuoteEndpoint& endpoint, const QString& symbol) {
+    return QStringLiteral("http://") + endpoint.hostPort +
            QStringLiteral("/download/quotes.csv?format=sl&ext=.csv&symbols=") +
            QString::fromLatin1(QUrl::toPercentEncoding(symbol));
 }
@@ -62,10 +62,10 @@ QString QuoteReplyDirectory() {
 
 namespace {
 
-QuoteResult askForQuote(const QString& symbol, QuoteAllowance allowance) {
+QuoteResult askForQuote(const QString& symbol, const QuoteEndpoint& endpoint, QuoteAllowance allowance) {
     QuoteResult result;
-    if (const QString failure = EmbeddedQuoteServiceFailure(); !failure.isEmpty()) {
-        result.reason = failure;
+    if (!endpoint.failure.isEmpty()) {
+        result.reason = endpoint.failure;
         return result;
     }
     QString reply;
@@ -95,14 +95,14 @@ QuoteResult askForQuote(const QString& symbol, QuoteAllowance allowance) {
                 downloadError = text;
         });
         // A service on this machine: a proxy from the environment must not see its requests.
-        downloader.setConnectType(QuoteHostBypassesProxy() ? clsDownloader::ConnectDirect
-                                                           : clsDownloader::ConnectPreconfigured);
+        downloader.setConnectType(BypassesProxy(endpoint) ? clsDownloader::ConnectDirect
+                                                          : clsDownloader::ConnectPreconfigured);
         if (allowance == QuoteAllowance::Short) {
             downloader.setConnectTimeout(ShortConnectMs);
             downloader.setReceiveTimeout(ShortSilenceMs);
         }
         downloader.setLocalFile(replyFile.fileName());
-        downloader.setUrl(QuoteUrl(symbol));
+        downloader.setUrl(QuoteUrl(endpoint, symbol));
         try {
             downloader.StartDownload();
         } catch (const std::exception& error) {
@@ -141,7 +141,7 @@ QuoteResult askForQuote(const QString& symbol, QuoteAllowance allowance) {
             // host's reason is that host's, so the status it came with stays in front of it.
             const QString said = ReasonInErrorReply(body);
             if (!said.isEmpty())
-                result.reason = QuoteHostIsEmbedded() ? said : result.reason + QStringLiteral(": ") + said;
+                result.reason = OwnServiceRuns(endpoint) ? said : result.reason + QStringLiteral(": ") + said;
         }
     } else if (const std::optional<QString> why = WhyNotAQuote(symbol, reply)) {
         result.reason = *why;
@@ -154,8 +154,8 @@ QuoteResult askForQuote(const QString& symbol, QuoteAllowance allowance) {
 
 } // namespace
 
-QuoteResult GetQuote(const QString& symbol, QuoteAllowance allowance) {
-    QuoteResult result = askForQuote(symbol, allowance);
+QuoteResult GetQuote(const QString& symbol, const QuoteEndpoint& endpoint, QuoteAllowance allowance) {
+    QuoteResult result = askForQuote(symbol, endpoint, allowance);
     if (!result.fresh)
         qCInfo(lcNet).nospace() << "no quote for " << symbol << ": " << result.reason;
     return result;

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/QuoteRecord.h"
-#include "quotes/QuoteHost.h"
+#include "quotes/QuoteEndpoint.h"
 
 #include <QString>
 
-// The address of one symbol's quote. The symbol is percent-encoded (letters, digits and "-._~" stay), so a
-// blank, "&", "#" or "+" in it reaches the service as part of that one symbol.
-QString QuoteUrl(const QString& symbol);
+// The address of one symbol's quote at the endpoint. The symbol is percent-encoded (letters, digits and
+// "-._~" stay), so a blank, "&", "#" or "+" in it reaches the service as part of that one symbol.
+QString QuoteUrl(const QuoteEndpoint& endpoint, const QString& symbol);
 
 // Where reply files go: the directory named by TEMP, or the system's temporary directory when TEMP is
 // unset or empty.
@@ -27,9 +27,10 @@ struct QuoteResult {
     bool serviceDown = false;
 };
 
-// Fetches and reads one symbol's quote. Each call writes the reply to a new file of its own, readable by
-// the user alone, and removes it before returning. Never fails.
-QuoteResult GetQuote(const QString& symbol, QuoteAllowance allowance = QuoteAllowance::Full);
+// Fetches and reads one symbol's quote from the endpoint. Each call writes the reply to a new file of its
+// own, readable by the user alone, and removes it before returning. Never fails.
+QuoteResult GetQuote(const QString& symbol, const QuoteEndpoint& endpoint,
+                     QuoteAllowance allowance = QuoteAllowance::Full);
 
 // Ends every request still waiting, as a closing program needs; each reports itself as cancelled.
 void CancelQuoteRequests();

@@ -90,12 +90,12 @@ void RefreshWatchList(RefreshTarget target, const FreshQuoteHook& freshQuote) {
 
     // Read once: entries added meanwhile wait for the next run. Row indexes are 16-bit.
     const int bound = std::min(target.grid->List().Count(), int(std::numeric_limits<qint16>::max()));
-    if (target.prefetch) {
+    if (target.endpoint.prefetch) {
         QStringList codes;
         for (int entry = 0; entry < bound; ++entry)
             if (const QString code = target.grid->List().Code(entry); !code.isEmpty())
                 codes.append(code);
-        guarded([&] { target.prefetch(codes); });
+        guarded([&] { target.endpoint.prefetch(codes); });
     }
     qint16 progress = 0;
     // Once the service has shown itself dead, the rest of the run asks it briefly.
@@ -111,7 +111,7 @@ void RefreshWatchList(RefreshTarget target, const FreshQuoteHook& freshQuote) {
         const QString code = target.grid->List().Code(entry);
         if (code.isEmpty())
             continue;
-        const QuoteResult quote = GetQuote(code, allowance);
+        const QuoteResult quote = GetQuote(code, target.endpoint, allowance);
         if (quote.serviceDown)
             allowance = QuoteAllowance::Short;
         // The download let every window handler run: the window may be gone and rows may have moved.
@@ -124,7 +124,7 @@ void RefreshWatchList(RefreshTarget target, const FreshQuoteHook& freshQuote) {
         if (quote.fresh) {
             const double percentage = writeQuote(*target.grid, row, quote.record);
             MarkQuoteFresh(*target.grid, row, quote.record, percentage, QDateTime::currentDateTime(),
-                           DemoPrices());
+                           target.endpoint.demo);
             if (freshQuote)
                 guarded([&] { freshQuote(row, quote.record); });
         } else {

@@ -2,7 +2,7 @@
 
 #include "core/QuoteRecord.h"
 #include "quotes/PictureBox.h"
-#include "quotes/QuoteHost.h"
+#include "quotes/QuoteEndpoint.h"
 #include "watchlist/GridControl.h"
 
 #include <QPointer>
@@ -15,8 +15,9 @@ struct RefreshTarget {
     QPointer<GridControl> grid;
     QPointer<PictureBox> bar;
     std::function<bool()> unloaded;
-    // Given, it is handed the list's codes before the first row is asked, so the service fetches ahead.
-    QuotePrefetch prefetch = {};
+    // Where the quotes come from; its prefetch, when it has one, is handed the list's codes before the first
+    // row is asked, so the service fetches ahead.
+    QuoteEndpoint endpoint;
 };
 
 // Told of each fresh quote once its row shows it (never of a stale one), with the row as it is then.

@@ -15,7 +15,7 @@
 #include "bench/LongestStall.h"
 #include "downloader/Pump.h"
 #include "quotes/PictureBox.h"
-#include "quotes/QuoteHost.h"
+#include "quotes/QuoteEndpoint.h"
 #include "quotes/WatchListRefresh.h"
 #include "quoteservice/EmbeddedQuoteService.h"
 #include "tests/support/ChartFixture.h"
@@ -47,19 +47,21 @@ double cpuSeconds() {
 struct Window {
     GridControl grid;
     PictureBox bar;
-    QuotePrefetch prefetch;
+    QuoteEndpoint endpoint;
 
-    explicit Window(int rows, const QString& prefix = QStringLiteral("S")) {
+    explicit Window(int rows, const QString& prefix = QStringLiteral("S"),
+                    QuoteEndpoint quoteEndpoint = ConfiguredQuoteEndpoint())
+        : endpoint(std::move(quoteEndpoint)) {
         grid.SetColumnCount(10);
         for (int row = 1; row <= rows; ++row)
             grid.AddItem(QString("\t%1%2.AX").arg(prefix).arg(row));
         bar.resize(257, 15);
     }
-    void refresh() { RefreshWatchList(RefreshTarget{&grid, &bar, {}, prefetch}); }
+    void refresh() { RefreshWatchList(RefreshTarget{&grid, &bar, {}, endpoint}); }
     // As the window refreshes: each fresh quote goes through the alerts' check, and the run ends with theirs.
     void refresh(AlertWatch& alerts) {
         AlertRun run;
-        RefreshWatchList(RefreshTarget{&grid, &bar, {}, prefetch},
+        RefreshWatchList(RefreshTarget{&grid, &bar, {}, endpoint},
                          [&](int row, const QuoteRecord& quote) { alerts.Check(run, grid, row, quote); });
         alerts.Finish(run);
     }
@@ -146,12 +148,11 @@ double refreshThroughOwnService(const ChartFixture& upstream, int rows) {
     qunsetenv("PELLORY_QUOTE_HOST");
     qputenv("PELLORY_QUOTE_SOURCE", "live");
     qputenv("PELLORY_CHART_URL", upstream.baseUrl().toLatin1());
-    const std::unique_ptr<EmbeddedQuoteService> service = StartQuoteService();
-    if (!service)
+    const StartedQuoteService started = StartQuoteService();
+    if (!started.service)
         return -1;
-    Window(1, "W").refresh(); // warm up the connection code and the service
-    Window window(rows);
-    window.prefetch = EmbeddedQuotePrefetch();
+    Window(1, "W", started.endpoint).refresh(); // warm up the connection code and the service
+    Window window(rows, "S", started.endpoint);
     QElapsedTimer clock;
     clock.start();
     window.refresh();

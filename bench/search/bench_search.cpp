@@ -88,11 +88,11 @@ bool measureKeptAnswer(const QTemporaryDir& dir) {
     qputenv("PELLORY_CHART_URL", upstream.baseUrl().toLatin1());
     qputenv("PELLORY_QUOTE_SOURCE", "live");
     qputenv("PELLORY_QUOTE_HOST", "");
-    const auto service = StartQuoteService();
+    const StartedQuoteService started = StartQuoteService();
     const QString file = dir.filePath(QStringLiteral("watchlist.tvw"));
-    frmWatchList window(WatchListPlaces{file, file});
+    frmWatchList window(WatchListPlaces{file, file}, started.endpoint);
     window.show();
-    if (!service || !QTest::qWaitForWindowActive(&window)) {
+    if (!started.service || !QTest::qWaitForWindowActive(&window)) {
         return false;
     }
     auto* codeBox = window.findChild<QLineEdit*>(QStringLiteral("txtCode"));

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <optional>
 
 // A real main window on a list file in a temporary folder, its message box, browser and file dialog replaced
 // by recorders, and the settings store pointed at the same folder. The file dialog answers with the names in
@@ -31,10 +32,12 @@ struct WindowFixture {
         qputenv("XDG_DATA_HOME", folder.filePath(QStringLiteral("data")).toLocal8Bit());
     }
 
-    void create() { create(WatchListPlaces{listFile(), dataListFile()}); }
+    void create(const std::optional<QuoteEndpoint>& endpoint = std::nullopt) {
+        create(WatchListPlaces{listFile(), dataListFile()}, endpoint);
+    }
 
-    void create(const WatchListPlaces& places) {
-        window = std::make_unique<frmWatchList>(places);
+    void create(const WatchListPlaces& places, const std::optional<QuoteEndpoint>& endpoint = std::nullopt) {
+        window = std::make_unique<frmWatchList>(places, endpoint);
         modmain::frmWatchList = window.get();
         window->MsgBox = [this](const QString& text, MessageIcon icon) { messages.append({text, icon}); };
         window->OpenPage = [this](const QString& address) { pagesOpened.append(address); };
@@ -65,6 +68,8 @@ protected:
 
     virtual void beforeFirstWindow() {}
     virtual void beforeEachWindow() {}
+    // Where each window gets its quotes, asked after beforeEachWindow; none: the configured quote host.
+    virtual std::optional<QuoteEndpoint> windowEndpoint() { return std::nullopt; }
     virtual void afterWindowCreated() {}
     virtual void afterWindowGone() {}
 
@@ -78,7 +83,7 @@ private slots:
         beforeEachWindow();
         f_ = std::make_unique<WindowFixture>();
         QVERIFY(f_->folder.isValid());
-        f_->create();
+        f_->create(windowEndpoint());
         afterWindowCreated();
     }
     void cleanup() {

@@ -41,7 +41,7 @@ int ExchangeIndex(QStringView name) {
 class TestCodeSearch : public WindowTest {
     Q_OBJECT
     std::unique_ptr<ChartFixture> upstream_;
-    std::unique_ptr<EmbeddedQuoteService> service_;
+    StartedQuoteService started_;
 
     QLineEdit* codeBox() const { return f_->control<QLineEdit>(QStringLiteral("txtCode")); }
     QComboBox* exchangeBox() const { return f_->control<QComboBox>(QStringLiteral("cmbExchange")); }
@@ -86,17 +86,18 @@ class TestCodeSearch : public WindowTest {
     }
     // A service of its own for each window, so no test finds another's kept answers.
     void beforeEachWindow() override {
-        service_ = StartQuoteService();
-        QVERIFY(service_);
+        started_ = StartQuoteService();
+        QVERIFY(started_.service);
         searchLog.clear();
         qInstallMessageHandler(RecordSearchLog);
         QLoggingCategory::setFilterRules(QStringLiteral("pellory.net=true"));
     }
+    std::optional<QuoteEndpoint> windowEndpoint() override { return started_.endpoint; }
     void afterWindowCreated() override { QVERIFY(f_->showActive()); }
     void afterWindowGone() override {
         QLoggingCategory::setFilterRules(QString());
         qInstallMessageHandler(nullptr);
-        service_.reset();
+        started_ = {};
         upstream_->resetCounts();
         upstream_->setDelay(0);
     }
@@ -316,8 +317,8 @@ private slots:
         QCOMPARE(grid->TextMatrix(1, LastColumn), QString());
 
         std::optional<ChartAnswer> chart;
-        service_->ChartCaller()("IBM", ChartRange::OneDay, this,
-                                [&chart](const ChartAnswer& answer) { chart = answer; });
+        started_.service->ChartCaller()("IBM", ChartRange::OneDay, this,
+                                        [&chart](const ChartAnswer& answer) { chart = answer; });
         QTRY_VERIFY(chart);
         QCOMPARE(chart->outcome, ChartAnswer::Outcome::Unavailable);
         QVERIFY2(chart->reason.startsWith("Yahoo Finance is limiting requests"), qPrintable(chart->reason));

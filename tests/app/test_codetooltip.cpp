@@ -1,6 +1,5 @@
 #include "app/QuoteServiceStart.h"
 #include "core/Columns.h"
-#include "quotes/QuoteHost.h"
 #include "quoteservice/EmbeddedQuoteService.h"
 #include "tests/app/WindowFixture.h"
 #include "tests/support/ChartFixture.h"
@@ -51,7 +50,7 @@ QString shownText(const QLabel& label) {
 class TestCodeToolTip : public WindowTest {
     Q_OBJECT
     std::unique_ptr<ChartFixture> upstream_;
-    std::unique_ptr<EmbeddedQuoteService> service_;
+    StartedQuoteService started_;
 
     GridControl& grid() const { return *f_->control<GridControl>(QStringLiteral("grdWatchList")); }
 
@@ -64,14 +63,14 @@ class TestCodeToolTip : public WindowTest {
         upstream_ = std::make_unique<ChartFixture>();
         QVERIFY(upstream_->isRunning());
         qputenv("PELLORY_CHART_URL", upstream_->baseUrl().toLatin1());
-        service_ = StartQuoteService();
-        QVERIFY(service_);
+        started_ = StartQuoteService();
+        QVERIFY(started_.service);
     }
+    std::optional<QuoteEndpoint> windowEndpoint() override { return started_.endpoint; }
     void afterWindowGone() override {
         QToolTip::hideText();
-        service_.reset();
+        started_ = {};
         upstream_.reset();
-        UseEmbeddedQuoteService(QString(), false);
     }
 
 private slots:
@@ -92,11 +91,17 @@ private slots:
         exchanges->setCurrentIndex(exchanges->findText("NYSE Stock Exchanges (NYS)"));
         QTest::mouseClick(f_->control<QPushButton>("cmbGetQuote"), Qt::LeftButton);
         QVERIFY(!grid().Quote(1).stale);
-        // A service started afresh keeps nothing of the good answer.
+        // A service started afresh keeps nothing of the good answer. The list's window is made anew on it,
+        // its row holding the last good quote again.
+        const EntryQuote good = grid().Quote(1);
+        f_->window->close();
         upstream_->set("IBM", {404, QString(), false, {}, refusal(text)});
-        service_.reset();
-        service_ = StartQuoteService();
-        QVERIFY(service_);
+        started_ = {};
+        started_ = StartQuoteService();
+        QVERIFY(started_.service);
+        f_->create(started_.endpoint);
+        QVERIFY(f_->showActive());
+        grid().SetQuote(1, good);
         f_->control<QPushButton>("cmdUpdate")->click();
         QVERIFY(grid().Quote(1).stale);
 

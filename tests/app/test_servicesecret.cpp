@@ -1,5 +1,4 @@
 #include "app/QuoteServiceStart.h"
-#include "quotes/QuoteHost.h"
 #include "quoteservice/EmbeddedQuoteService.h"
 #include "tests/app/WindowFixture.h"
 #include "tests/support/TestRegistry.h"
@@ -31,7 +30,7 @@ void KeepLogLine(QtMsgType, const QMessageLogContext& context, const QString& me
 // program writes.
 class TestServiceSecret : public WindowTest {
     Q_OBJECT
-    std::unique_ptr<EmbeddedQuoteService> service_;
+    StartedQuoteService started_;
 
     void beforeFirstWindow() override {
         qputenv("TEMP", settingsFolder_.path().toLocal8Bit());
@@ -41,8 +40,11 @@ class TestServiceSecret : public WindowTest {
         qInstallMessageHandler(KeepLogLine);
     }
 
+    // Started before the window, as the program starts it.
+    void beforeEachWindow() override { started_ = StartQuoteService(); }
+    std::optional<QuoteEndpoint> windowEndpoint() override { return started_.endpoint; }
     void afterWindowGone() override {
-        service_.reset();
+        started_ = {};
         qInstallMessageHandler(nullptr);
         QLoggingCategory::setFilterRules(QString());
     }
@@ -62,12 +64,11 @@ class TestServiceSecret : public WindowTest {
 
 private slots:
     void secretStaysInMemory() {
-        if (!WantsEmbeddedQuoteService()) {
+        if (!started_.endpoint.own) {
             QSKIP("this build names a quote host, so the program brings no service of its own");
         }
-        service_ = StartQuoteService();
-        QVERIFY(service_);
-        const QByteArray secret = QByteArray::fromStdString(service_->Secret());
+        QVERIFY(started_.service);
+        const QByteArray secret = QByteArray::fromStdString(started_.service->Secret());
         QCOMPARE(secret.size(), 64);
 
         // The window's requests carry it: a code added is quoted by the service.

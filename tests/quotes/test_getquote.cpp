@@ -87,17 +87,17 @@ private slots:
         QFETCH(QString, symbol);
         QFETCH(QString, query);
         qputenv("PELLORY_QUOTE_HOST", "127.0.0.1:8765");
-        QCOMPARE(QuoteUrl(symbol),
+        QCOMPARE(QuoteUrl(ConfiguredQuoteEndpoint(), symbol),
                  "http://127.0.0.1:8765/download/quotes.csv?format=sl&ext=.csv&symbols=" + query);
     }
 
     void hostFromTheBuildUnlessTheEnvironmentSaysOtherwise() {
         qunsetenv("PELLORY_QUOTE_HOST");
-        QCOMPARE(QuoteHost(), QStringLiteral(BUILT_QUOTE_HOST));
+        QCOMPARE(ConfiguredQuoteEndpoint().hostPort, QStringLiteral(BUILT_QUOTE_HOST));
         qputenv("PELLORY_QUOTE_HOST", "");
-        QCOMPARE(QuoteHost(), QStringLiteral(BUILT_QUOTE_HOST));
+        QCOMPARE(ConfiguredQuoteEndpoint().hostPort, QStringLiteral(BUILT_QUOTE_HOST));
         qputenv("PELLORY_QUOTE_HOST", "127.0.0.1:8765");
-        QCOMPARE(QuoteHost(), "127.0.0.1:8765");
+        QCOMPARE(ConfiguredQuoteEndpoint().hostPort, "127.0.0.1:8765");
     }
 
     void replyDirectory() {
@@ -109,7 +109,7 @@ private slots:
     }
 
     void workedExample() {
-        const QuoteResult result = GetQuote("XYZ.AX");
+        const QuoteResult result = GetQuote("XYZ.AX", ConfiguredQuoteEndpoint());
         QVERIFY(result.fresh);
         QCOMPARE(result.reason, QString());
         const QuoteRecord& quote = result.record;
@@ -136,7 +136,7 @@ private slots:
     void encodedSymbolsReachTheServerWhole() {
         QFETCH(QString, symbol);
         QFETCH(double, last);
-        const QuoteRecord quote = GetQuote(symbol).record;
+        const QuoteRecord quote = GetQuote(symbol, ConfiguredQuoteEndpoint()).record;
         QCOMPARE(quote.Symbol, '"' + symbol + '"');
         QCOMPARE(quote.Last, last);
     }
@@ -158,7 +158,7 @@ private slots:
         QFETCH(QString, host);
         QFETCH(bool, bypasses);
         qputenv("PELLORY_QUOTE_HOST", host.toLatin1());
-        QCOMPARE(QuoteHostBypassesProxy(), bypasses);
+        QCOMPARE(BypassesProxy(ConfiguredQuoteEndpoint()), bypasses);
     }
 
     // Through a proxy that would lose every request, the quote service on loopback still answers.
@@ -176,7 +176,7 @@ private slots:
         qputenv("http_proxy", Unreachable.toLatin1());
         qunsetenv("no_proxy");
         qputenv("PELLORY_QUOTE_HOST", (host + ":" + server_->hostPort().section(':', 1)).toLatin1());
-        const QuoteResult result = GetQuote("XYZ.AX");
+        const QuoteResult result = GetQuote("XYZ.AX", ConfiguredQuoteEndpoint());
         for (const auto& [name, saved] :
              {std::pair{"http_proxy", savedProxy}, std::pair{"no_proxy", savedNoProxy}}) {
             if (saved)
@@ -206,7 +206,7 @@ private slots:
         QFETCH(bool, serviceDown);
         if (!reachable)
             qputenv("PELLORY_QUOTE_HOST", Unreachable.toLatin1());
-        const QuoteResult result = GetQuote(symbol);
+        const QuoteResult result = GetQuote(symbol, ConfiguredQuoteEndpoint());
         QVERIFY(!result.fresh);
         QVERIFY2(result.reason.startsWith(reason), qPrintable(result.reason));
         QCOMPARE(result.serviceDown, serviceDown);
@@ -243,7 +243,7 @@ private slots:
 
     void unusableTempDirectoryGivesAnEmptyQuote() {
         qputenv("TEMP", QFile::encodeName(temp_.filePath("no such directory")));
-        const QuoteResult result = GetQuote("XYZ.AX");
+        const QuoteResult result = GetQuote("XYZ.AX", ConfiguredQuoteEndpoint());
         QVERIFY(!result.fresh);
         QVERIFY(result.reason.contains("no such directory"));
         const QuoteRecord& quote = result.record;
@@ -271,10 +271,10 @@ private slots:
             }
             if (!nestedStarted) {
                 nestedStarted = true;
-                nested = GetQuote("A B").record;
+                nested = GetQuote("A B", ConfiguredQuoteEndpoint()).record;
             }
         });
-        const QuoteRecord outer = GetQuote("XYZ.AX").record;
+        const QuoteRecord outer = GetQuote("XYZ.AX", ConfiguredQuoteEndpoint()).record;
         SetPumpHook({});
         QCOMPARE(outer.Last, 12.34);
         QCOMPARE(nested.Last, 1.0);

@@ -79,7 +79,7 @@ private slots:
             }
             QCoreApplication::processEvents();
         });
-        const QuoteResult result = GetQuote("IBM");
+        const QuoteResult result = GetQuote("IBM", ConfiguredQuoteEndpoint());
         SetPumpHook({});
         QVERIFY(!result.fresh);
         QVERIFY(cancelled.isValid());

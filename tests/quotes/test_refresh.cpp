@@ -4,7 +4,7 @@
 #include "core/GridAlignment.h"
 #include "downloader/Pump.h"
 #include "quotes/PictureBox.h"
-#include "quotes/QuoteHost.h"
+#include "quotes/QuoteEndpoint.h"
 #include "quotes/WatchListRefresh.h"
 #include "quoteservice/EmbeddedQuoteService.h"
 #include "tests/support/ChartFixture.h"
@@ -69,8 +69,8 @@ private:
         for (const QString& code : codes)
             grid_->AddItem('\t' + code);
     }
-    RefreshTarget target() {
-        return RefreshTarget{grid_.get(), bar_.get(), [this] { return unloaded_; }};
+    RefreshTarget target(QuoteEndpoint endpoint = ConfiguredQuoteEndpoint()) {
+        return RefreshTarget{grid_.get(), bar_.get(), [this] { return unloaded_; }, std::move(endpoint)};
     }
     // Labels drawn from here on.
     std::unique_ptr<QSignalSpy> watchBar() {
@@ -165,7 +165,6 @@ private slots:
     }
     void cleanup() {
         SetPumpHook({});
-        UseEmbeddedQuoteService(QString(), false);
         bar_.reset();
         grid_.reset();
         // However a run ended, it took its hourglass away.
@@ -338,17 +337,17 @@ private slots:
     void theCodeSaysAllInOneOrder() {
         QFETCH(bool, stale);
         QFETCH(int, lines);
-        qunsetenv("PELLORY_QUOTE_HOST");
-        if (!WantsEmbeddedQuoteService())
-            QSKIP("this build names a quote host");
-        UseEmbeddedQuoteService(server_->hostPort(), true);
+        QuoteEndpoint demo;
+        demo.hostPort = server_->hostPort();
+        demo.own = true;
+        demo.demo = true;
         fillGrid({"GAPS"});
-        RefreshWatchList(target());
+        RefreshWatchList(target(demo));
         const QString alert = "Alert fired: price at or above 10 at 14:02. <b>";
         grid_->SetAlertLine(1, alert);
         if (stale) {
-            UseEmbeddedQuoteService(QString::fromLatin1(Unreachable), true);
-            RefreshWatchList(target());
+            demo.hostPort = QString::fromLatin1(Unreachable);
+            RefreshWatchList(target(demo));
         }
         QCOMPARE(grid_->Quote(1).stale, stale);
         const QString note = grid_->CellToolTip(1, CodeColumn);
@@ -463,12 +462,11 @@ private slots:
         qputenv("PELLORY_QUOTE_HOST", "");
         qputenv("PELLORY_QUOTE_SOURCE", "live");
         qputenv("PELLORY_CHART_URL", upstream.baseUrl().toLatin1());
-        const std::unique_ptr<EmbeddedQuoteService> service = StartQuoteService();
-        QVERIFY(service);
+        const StartedQuoteService started = StartQuoteService();
+        QVERIFY(started.service);
         fillGrid(codes);
-        RefreshTarget run = target();
-        run.prefetch = EmbeddedQuotePrefetch();
-        QVERIFY(run.prefetch);
+        const RefreshTarget run = target(started.endpoint);
+        QVERIFY(run.endpoint.prefetch);
         bool nested = false;
         SetPumpHook([&] {
             if (!nested) {
@@ -530,11 +528,11 @@ private slots:
         qputenv("PELLORY_QUOTE_HOST", "");
         qputenv("PELLORY_QUOTE_SOURCE", "live");
         qputenv("PELLORY_CHART_URL", upstream.baseUrl().toLatin1());
-        const std::unique_ptr<EmbeddedQuoteService> service = StartQuoteService();
-        QVERIFY(service);
+        const StartedQuoteService started = StartQuoteService();
+        QVERIFY(started.service);
         SetUpWatchListGrid(*grid_, PriceDecimals::AsNeeded);
         fillGrid({"COIN"});
-        RefreshWatchList(target());
+        RefreshWatchList(target(started.endpoint));
         QVERIFY2(!grid_->Quote(1).stale, qPrintable(codeNote(1)));
         QCOMPARE(grid_->TextMatrix(1, LastColumn), last);
         QCOMPARE(grid_->TextMatrix(1, CloseColumn), last);
@@ -631,26 +629,28 @@ private slots:
 
     // Prices from the demo source say so on each code quoted, after the reason they are old when they are.
     void demoPricesAreLabelled() {
-        qunsetenv("PELLORY_QUOTE_HOST");
-        if (!WantsEmbeddedQuoteService())
-            QSKIP("this build names a quote host");
-        UseEmbeddedQuoteService(server_->hostPort(), true);
+        QuoteEndpoint demo;
+        demo.hostPort = server_->hostPort();
+        demo.own = true;
+        demo.demo = true;
         fillGrid({"UP", "SHORT"});
-        RefreshWatchList(target());
+        RefreshWatchList(target(demo));
         QCOMPARE(codeNote(1), "demo price");
         // Never quoted: no prices of the demo's to label.
         QVERIFY2(codeNote(2).startsWith("No quote yet: "), qPrintable(codeNote(2)));
 
-        UseEmbeddedQuoteService(QString::fromLatin1(Unreachable), true);
-        RefreshWatchList(target());
+        QuoteEndpoint unreachable = demo;
+        unreachable.hostPort = QString::fromLatin1(Unreachable);
+        RefreshWatchList(target(unreachable));
         const QStringList lines = codeNote(1).split(u'\n');
         QCOMPARE(lines.size(), 2);
         QVERIFY2(staleNote("the request failed: .*", AtTime).match(lines[0]).hasMatch(),
                  qPrintable(lines[0]));
         QCOMPARE(lines[1], "demo price");
 
-        UseEmbeddedQuoteService(server_->hostPort(), false);
-        RefreshWatchList(target());
+        QuoteEndpoint live = demo;
+        live.demo = false;
+        RefreshWatchList(target(live));
         QVERIFY(!codeToolTip(1).isValid());
     }
 
