@@ -11,6 +11,7 @@
 #include "app/TabControl.h"
 #include "chart/ChartWindows.h"
 #include "common/Colours.h"
+#include "common/ProgramFacts.h"
 #include "common/Twips.h"
 #include "quotes/PictureBox.h"
 #include "quotes/QuoteHost.h"
@@ -196,8 +197,8 @@ void frmWatchList::createPictures() {
     const QPixmap bell = BellPicture();
     grdWatchList->SetPictureName(bell, tr("Alert fired"));
     alerts_ = std::make_unique<AlertWatch>(
-        std::make_unique<DBusNotifier>(QStringLiteral("Pellory"), QStringLiteral(PELLORY_APP_ID)), bell,
-        QStringLiteral(PELLORY_APP_ID));
+        std::make_unique<DBusNotifier>(QStringLiteral("Pellory"), QString::fromUtf8(Program::AppId)), bell,
+        QString::fromUtf8(Program::AppId));
 }
 
 void frmWatchList::setFocusOrder() {

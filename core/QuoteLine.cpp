@@ -18,7 +18,8 @@ std::string FigureText(const LineFigure& figure) {
     std::string text = std::to_string(magnitude / scale);
     if (figure.decimals > 0) {
         const auto fraction = std::to_string(magnitude % scale);
-        text += "." + std::string(static_cast<std::size_t>(figure.decimals) - fraction.size(), '0') + fraction;
+        text +=
+            "." + std::string(static_cast<std::size_t>(figure.decimals) - fraction.size(), '0') + fraction;
     }
     return (negative ? "-" : "") + text;
 }

@@ -3,6 +3,7 @@
 #include "app/frmWatchList.h"
 #include "app/modmain.h"
 #include "tests/app/WindowControl.h"
+#include "tests/support/TemporarySettings.h"
 
 #include <QList>
 #include <QPair>
@@ -24,12 +25,6 @@ struct WindowFixture {
     QString listFile() const { return folder.filePath(QStringLiteral("watchlist.tvw")); }
     // Where the list goes when listFile() cannot be written.
     QString dataListFile() const { return folder.filePath(QStringLiteral("data/watchlist.tvw")); }
-
-    // Call before any settings are read in this process: the settings location is fixed at first use.
-    static void UseTemporarySettings(const QTemporaryDir& folder) {
-        qputenv("XDG_CONFIG_HOME", folder.filePath(QStringLiteral("config")).toLocal8Bit());
-        qputenv("XDG_DATA_HOME", folder.filePath(QStringLiteral("data")).toLocal8Bit());
-    }
 
     void create() { create(WatchListPlaces{listFile(), dataListFile()}); }
 
@@ -71,7 +66,7 @@ protected:
 private slots:
     void initTestCase() {
         QVERIFY(settingsFolder_.isValid());
-        WindowFixture::UseTemporarySettings(settingsFolder_);
+        TemporarySettings::UseIn(settingsFolder_.path());
         beforeFirstWindow();
     }
     void init() {
