@@ -3,6 +3,7 @@
 #include "common/Errors.h"
 #include "common/Logging.h"
 #include "common/NumberText.h"
+#include "core/UserSettings.h"
 
 #include <QSaveFile>
 #include <QSettings>
@@ -10,21 +11,14 @@
 
 namespace {
 
-const QString Array = QStringLiteral("Alerts");
-const QString CodeKey = QStringLiteral("code");
-const QString KindKey = QStringLiteral("kind");
-const QString ValueKey = QStringLiteral("value");
-const QString ArmedKey = QStringLiteral("armed");
-const QString LastFiredKey = QStringLiteral("lastFired");
-
 std::optional<Alert> readOne(const QSettings& settings, QString& why) {
     Alert alert;
-    alert.code = settings.value(CodeKey).toString();
+    alert.code = settings.value(UserSettings::AlertCodeKey).toString();
     if (alert.code.isEmpty()) {
         why = QStringLiteral("it has no code");
         return std::nullopt;
     }
-    const QString kind = settings.value(KindKey).toString();
+    const QString kind = settings.value(UserSettings::AlertKindKey).toString();
     const std::optional<AlertKind> known = KindFromName(kind);
     if (!known) {
         why = QStringLiteral("its kind \"%1\" is none of above, below and move").arg(kind);
@@ -32,16 +26,18 @@ std::optional<Alert> readOne(const QSettings& settings, QString& why) {
     }
     alert.kind = *known;
     bool number = false;
-    const QString value = settings.value(ValueKey).toString();
+    const QString value = settings.value(UserSettings::AlertValueKey).toString();
     alert.value = value.toDouble(&number);
     if (!number || !std::isfinite(alert.value) || alert.value < 0) {
         why = QStringLiteral("its value \"%1\" is not a number of 0 or more").arg(value);
         return std::nullopt;
     }
     // Anything but a clear "false" leaves it armed: a doubt costs at most one notification too many.
-    alert.armed =
-        settings.value(ArmedKey, true).toString().compare(QStringLiteral("false"), Qt::CaseInsensitive) != 0;
-    alert.lastFired = QDateTime::fromString(settings.value(LastFiredKey).toString(), Qt::ISODate);
+    alert.armed = settings.value(UserSettings::AlertArmedKey, true)
+                      .toString()
+                      .compare(QStringLiteral("false"), Qt::CaseInsensitive) != 0;
+    alert.lastFired =
+        QDateTime::fromString(settings.value(UserSettings::AlertLastFiredKey).toString(), Qt::ISODate);
     return alert;
 }
 
@@ -55,7 +51,7 @@ QString whyNotStored(const QString& fileName) {
 
 QList<Alert> ReadAlerts(QSettings& settings) {
     QList<Alert> alerts;
-    const int count = settings.beginReadArray(Array);
+    const int count = settings.beginReadArray(UserSettings::AlertsArray);
     for (int index = 0; index < count; ++index) {
         settings.setArrayIndex(index);
         QString why;
@@ -70,18 +66,19 @@ QList<Alert> ReadAlerts(QSettings& settings) {
 
 void WriteAlerts(QSettings& settings, const QList<Alert>& alerts) {
     // Elements past the new end would otherwise stay in the file.
-    settings.remove(Array);
-    settings.beginWriteArray(Array, int(alerts.size()));
+    settings.remove(UserSettings::AlertsArray);
+    settings.beginWriteArray(UserSettings::AlertsArray, int(alerts.size()));
     for (int index = 0; index < alerts.size(); ++index) {
         const Alert& alert = alerts[index];
         settings.setArrayIndex(index);
-        settings.setValue(CodeKey, alert.code);
-        settings.setValue(KindKey, KindName(alert.kind));
-        settings.setValue(ValueKey, NumberToInvariantText(alert.value));
-        settings.setValue(ArmedKey, alert.armed ? QStringLiteral("true") : QStringLiteral("false"));
-        settings.setValue(LastFiredKey, alert.lastFired.isValid()
-                                            ? alert.lastFired.toUTC().toString(Qt::ISODate)
-                                            : QString());
+        settings.setValue(UserSettings::AlertCodeKey, alert.code);
+        settings.setValue(UserSettings::AlertKindKey, KindName(alert.kind));
+        settings.setValue(UserSettings::AlertValueKey, NumberToInvariantText(alert.value));
+        settings.setValue(UserSettings::AlertArmedKey,
+                          alert.armed ? QStringLiteral("true") : QStringLiteral("false"));
+        settings.setValue(UserSettings::AlertLastFiredKey, alert.lastFired.isValid()
+                                                               ? alert.lastFired.toUTC().toString(Qt::ISODate)
+                                                               : QString());
     }
     settings.endArray();
     settings.sync();

@@ -1,6 +1,7 @@
 #include "AboutText.h"
 
 #include "common/NumberText.h"
+#include "common/ProgramFacts.h"
 
 #include <QCoreApplication>
 
@@ -17,6 +18,6 @@ QString AboutText() {
                                                     "(https://github.com/yhirose/cpp-httplib).") +
            paragraphBreak +
            QCoreApplication::translate("AboutText", "Product Version %1.%2.%3")
-               .arg(WholeNumberText(PELLORY_VERSION_MAJOR), WholeNumberText(PELLORY_VERSION_MINOR),
-                    WholeNumberText(PELLORY_VERSION_PATCH));
+               .arg(WholeNumberText(Program::VersionMajor), WholeNumberText(Program::VersionMinor),
+                    WholeNumberText(Program::VersionPatch));
 }

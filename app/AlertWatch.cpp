@@ -3,8 +3,8 @@
 #include "alerts/AlertStore.h"
 #include "common/Guarded.h"
 #include "common/Logging.h"
-#include "common/ProgramFacts.h"
 #include "core/Columns.h"
+#include "core/UserSettings.h"
 #include "core/WatchList.h"
 #include "watchlist/GridControl.h"
 
@@ -16,12 +16,12 @@ AlertWatch::AlertWatch(std::unique_ptr<Notifier> notifier, const QString& icon)
     : notifier_(std::move(notifier)), icon_(icon) {}
 
 void AlertWatch::Load() {
-    QSettings settings(QString::fromUtf8(Program::SettingsOrganization));
+    QSettings settings(UserSettings::Organization());
     book_ = AlertBook(ReadAlerts(settings));
 }
 
 void AlertWatch::Save() {
-    QSettings settings(QString::fromUtf8(Program::SettingsOrganization));
+    QSettings settings(UserSettings::Organization());
     WriteAlerts(settings, book_.All());
     book_.MarkSaved();
 }

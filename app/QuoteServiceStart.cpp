@@ -1,6 +1,6 @@
 #include "QuoteServiceStart.h"
 
-#include "common/ProgramFacts.h"
+#include "core/UserSettings.h"
 #include "downloader/CurlInternetLayer.h"
 #include "quoteservice/EmbeddedQuoteService.h"
 
@@ -12,8 +12,8 @@ QString ChosenQuoteSource() {
     const QString fromEnvironment = qEnvironmentVariable("PELLORY_QUOTE_SOURCE");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    const QString setting = QSettings(QString::fromUtf8(Program::SettingsOrganization))
-                                .value(QStringLiteral("Settings/quoteSource"))
+    const QString setting = QSettings(UserSettings::Organization())
+                                .value(UserSettings::InGroup(UserSettings::QuoteSourceKey))
                                 .toString();
     return setting.isEmpty() ? QStringLiteral("live") : setting;
 }

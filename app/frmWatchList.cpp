@@ -11,6 +11,7 @@
 #include "app/TabControl.h"
 #include "chart/ChartWindows.h"
 #include "common/Colours.h"
+#include "common/ProgramFacts.h"
 #include "common/Twips.h"
 #include "quotes/PictureBox.h"
 #include "schedule/IntervalKeyFilter.h"
@@ -200,8 +201,8 @@ void frmWatchList::createPictures() {
     grdWatchList->SetPictureName(bell, tr("Alert fired"));
     grdWatchList->SetRowPictures(imgUp->pixmap(), imgDown->pixmap(), bell);
     alerts_ = std::make_unique<AlertWatch>(
-        std::make_unique<DBusNotifier>(QStringLiteral("Pellory"), QStringLiteral(PELLORY_APP_ID)),
-        QStringLiteral(PELLORY_APP_ID));
+        std::make_unique<DBusNotifier>(QStringLiteral("Pellory"), QString::fromUtf8(Program::AppId)),
+        QString::fromUtf8(Program::AppId));
 }
 
 void frmWatchList::setFocusOrder() {

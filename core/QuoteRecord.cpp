@@ -1,6 +1,7 @@
 #include "QuoteRecord.h"
 
 #include "common/NumberText.h"
+#include "core/QuoteProtocol.h"
 
 #include <QList>
 #include <QRegularExpression>
@@ -43,6 +44,7 @@ QDateTime QuoteLineTradeTime(QStringView date, QStringView time) {
 }
 
 QuoteRecord ParseQuoteReply(const QString& reply) {
+    using namespace QuoteProtocol;
     QuoteRecord record;
     // Cutting the empty text gives no fields at all.
     const QList<QStringView> fields = reply.isEmpty() ? QList<QStringView>() : QStringView(reply).split(u',');
@@ -51,9 +53,12 @@ QuoteRecord ParseQuoteReply(const QString& reply) {
         double QuoteRecord::*number;
         QuoteRecord::Field flag;
     } order[] = {
-        {6, &QuoteRecord::High, QuoteRecord::HighField}, {7, &QuoteRecord::Low, QuoteRecord::LowField},
-        {5, &QuoteRecord::Open, QuoteRecord::OpenField}, {8, &QuoteRecord::Volume, QuoteRecord::VolumeField},
-        {1, &QuoteRecord::Last, QuoteRecord::LastField}, {4, &QuoteRecord::Change, QuoteRecord::ChangeField},
+        {HighField, &QuoteRecord::High, QuoteRecord::HighField},
+        {LowField, &QuoteRecord::Low, QuoteRecord::LowField},
+        {OpenField, &QuoteRecord::Open, QuoteRecord::OpenField},
+        {VolumeField, &QuoteRecord::Volume, QuoteRecord::VolumeField},
+        {LastField, &QuoteRecord::Last, QuoteRecord::LastField},
+        {ChangeField, &QuoteRecord::Change, QuoteRecord::ChangeField},
     };
     for (const auto& step : order) {
         if (step.field >= fields.size())
@@ -62,7 +67,7 @@ QuoteRecord ParseQuoteReply(const QString& reply) {
         if (notGiven(fields[step.field]))
             record.Missing |= step.flag;
     }
-    record.Symbol = fields[0].toString();
-    record.LastTrade = QuoteLineTradeTime(fields[2], fields[3]);
+    record.Symbol = fields[CodeField].toString();
+    record.LastTrade = QuoteLineTradeTime(fields[DateField], fields[TimeField]);
     return record;
 }

@@ -28,16 +28,16 @@ struct QuoteRecord {
     // No change, so no move either: neither an arrow nor a percentage may be drawn from the 0.
     bool ChangeMissing() const { return IsMissing(ChangeField); }
 
-    // Fields 2 and 3, the date and time of the last trade as the exchange's clock read them; invalid when
+    // The line's date and time of the last trade as the exchange's clock read them; invalid when
     // the reply gave none. Held as UTC only so that no local summer-time rule moves the clock reading.
     QDateTime LastTrade;
 };
 
-// Reads a reply line cut at every ",": fields 6, 7, 5, 8, 1, 4 and 0, in that order, into High, Low, Open,
-// Volume, Last, Change and Symbol, and fields 2 and 3 into LastTrade. The record is filled up to the first
-// field the reply lacks, so Last, Change, Volume, Symbol and LastTrade come only from a reply of nine or more
-// fields. A number field that reads "N/A" or is empty (blanks and quote marks aside) is marked missing.
-// Never fails.
+// Reads a reply line cut at every "," (the fields of core/QuoteProtocol.h): high, low, open, volume, last,
+// change and code, in that order, into High, Low, Open, Volume, Last, Change and Symbol, and the date and
+// time into LastTrade. The record is filled up to the first field the reply lacks, so Last, Change, Volume,
+// Symbol and LastTrade come only from a reply of nine or more fields. A number field that reads "N/A" or is
+// empty (blanks and quote marks aside) is marked missing. Never fails.
 QuoteRecord ParseQuoteReply(const QString& reply);
 
 // "6/4/2024" and "4:00pm" (quote marks and blanks aside) as one date and time; invalid when either is not

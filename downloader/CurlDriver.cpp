@@ -1,5 +1,6 @@
 #include "CurlDriver.h"
 
+#include "common/CurlStart.h"
 #include "downloader/Pump.h"
 
 namespace {
@@ -15,13 +16,12 @@ CurlDriver& CurlDriver::instance() {
 }
 
 CurlDriver::CurlDriver() {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
+    StartLibcurl();
     multi_ = curl_multi_init();
 }
 
 CurlDriver::~CurlDriver() {
     curl_multi_cleanup(multi_);
-    curl_global_cleanup();
 }
 
 bool CurlDriver::start(CurlTransfer& transfer) {

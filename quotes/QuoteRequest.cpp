@@ -1,6 +1,7 @@
 #include "QuoteRequest.h"
 
 #include "common/Logging.h"
+#include "core/QuoteProtocol.h"
 #include "downloader/clsDownloader.h"
 #include "quotes/QuoteCheck.h"
 
@@ -50,8 +51,7 @@ QString statusOf(const QString& statusLine) {
 } // namespace
 
 QString QuoteUrl(const QuoteEndpoint& endpoint, const QString& symbol) {
-    return QStringLiteral("http://") + endpoint.hostPort +
-           QStringLiteral("/download/quotes.csv?format=sl&ext=.csv&symbols=") +
+    return QStringLiteral("http://") + endpoint.hostPort + QLatin1StringView(QuoteProtocol::TargetBeforeCode) +
            QString::fromLatin1(QUrl::toPercentEncoding(symbol));
 }
 

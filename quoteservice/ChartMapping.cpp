@@ -1,6 +1,7 @@
 #include "ChartMapping.h"
 
 #include "core/Exchanges.h"
+#include "core/QuoteLine.h"
 #include "quoteservice/ChartReplyFields.h"
 #include "quoteservice/PlainReasons.h"
 
@@ -34,22 +35,7 @@ SourceAnswer Failure(int status, const std::string& reason) {
 
 // Whole units of the last decimal place, so the float noise of the reply rounds away once.
 long long Units(double value, int decimals) {
-    return std::llround(value * std::pow(10.0, decimals));
-}
-
-std::string UnitsText(long long units, int decimals) {
-    const bool negative = units < 0;
-    const auto magnitude = static_cast<unsigned long long>(negative ? -units : units);
-    unsigned long long scale = 1;
-    for (int i = 0; i < decimals; ++i) {
-        scale *= 10;
-    }
-    std::string text = std::to_string(magnitude / scale);
-    if (decimals > 0) {
-        const auto fraction = std::to_string(magnitude % scale);
-        text += "." + std::string(static_cast<std::size_t>(decimals) - fraction.size(), '0') + fraction;
-    }
-    return (negative ? "-" : "") + text;
+    return LineFigure::Of(value, decimals).units;
 }
 
 // The decimals the prices trade in: the reply's hint when it is a whole number (more than the most taken as
@@ -69,20 +55,8 @@ int PriceDecimals(std::optional<double> hint, double last, double previousClose)
     return decimals;
 }
 
-std::string PriceOrNa(const std::optional<double>& value, int decimals) {
-    return value ? UnitsText(Units(*value, decimals), decimals) : "N/A";
-}
-
-// The quote line's "6/4/2024" and "4:00pm".
-std::string LineDate(const QDate& day) {
-    return std::to_string(day.month()) + "/" + std::to_string(day.day()) + "/" + std::to_string(day.year());
-}
-
-std::string LineTime(const QTime& clock) {
-    const int hour = clock.hour() % 12 == 0 ? 12 : clock.hour() % 12;
-    char text[16];
-    std::snprintf(text, sizeof text, "%d:%02d%s", hour, clock.minute(), clock.hour() < 12 ? "am" : "pm");
-    return text;
+std::optional<LineFigure> Figure(const std::optional<double>& value, int decimals) {
+    return value ? std::optional(LineFigure::Of(*value, decimals)) : std::nullopt;
 }
 
 std::string EnglishDay(const QDate& day) {
@@ -133,8 +107,7 @@ SourceAnswer QuoteFromChart(const std::string& code, const QJsonObject& reply, c
         return notFitting("no previous close");
     }
 
-    std::string date = "N/A";
-    std::string time = "N/A";
+    QDateTime lastTrade;
     if (const auto when = Seconds(meta.value(QLatin1String("regularMarketTime")))) {
         const auto sessionStart = Seconds(meta.value(QLatin1String("currentTradingPeriod"))
                                               .toObject()
@@ -149,8 +122,7 @@ SourceAnswer QuoteFromChart(const std::string& code, const QJsonObject& reply, c
                                                ", more than 10 days before its session of " +
                                                session.date().toString(Qt::ISODate).toStdString()));
         }
-        date = LineDate(day.lastTrade.date());
-        time = LineTime(day.lastTrade.time());
+        lastTrade = day.lastTrade;
     }
     for (const auto& price : {day.last, day.previousClose, day.open, day.high, day.low}) {
         if (price && std::fabs(*price) >= LargestPrice) {
@@ -162,13 +134,18 @@ SourceAnswer QuoteFromChart(const std::string& code, const QJsonObject& reply, c
     }
     const int decimals = PriceDecimals(NumberAt(meta, "priceHint"), *day.last, *day.previousClose);
     const auto change = Units(*day.last, decimals) - Units(*day.previousClose, decimals);
-    const auto fetched = std::time(nullptr);
-    return {200,
-            "\"" + code + "\"," + PriceOrNa(day.last, decimals) + ",\"" + date + "\",\"" + time + "\"," +
-                (change < 0 ? "" : "+") + UnitsText(change, decimals) + "," + PriceOrNa(day.open, decimals) +
-                "," + PriceOrNa(day.high, decimals) + "," + PriceOrNa(day.low, decimals) + "," +
-                (day.volume ? std::to_string(std::llround(*day.volume)) : std::string("N/A")) + "\r\n",
-            fetched};
+    QuoteLineFigures figures;
+    figures.code = code;
+    figures.last = Figure(day.last, decimals);
+    figures.change = LineFigure{change, decimals};
+    figures.open = Figure(day.open, decimals);
+    figures.high = Figure(day.high, decimals);
+    figures.low = Figure(day.low, decimals);
+    if (day.volume) {
+        figures.volume = std::llround(*day.volume);
+    }
+    figures.lastTrade = lastTrade;
+    return {200, QuoteLine(figures), std::time(nullptr)};
 }
 
 // base + the percent-encoded chart symbol.

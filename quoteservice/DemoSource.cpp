@@ -7,7 +7,7 @@
 
 SourceAnswer DemoSource::Answer(const std::string& symbol) {
     const auto now = std::time(nullptr);
-    return {200, book_.NextLine(symbol, now), now};
+    return {200, demoWalk_.NextLine(symbol, now), now};
 }
 
 void DemoSource::Search(const QString& text, SearchDone done) {

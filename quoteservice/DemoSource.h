@@ -12,7 +12,7 @@ public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
 
     // An empty clock is the system's.
-    DemoSource(QuoteBook& book, Clock clock = {}) : book_(book), clock_(std::move(clock)) {}
+    DemoSource(DemoWalk& demoWalk, Clock clock = {}) : demoWalk_(demoWalk), clock_(std::move(clock)) {}
 
     SourceAnswer Answer(const std::string& symbol) override;
     bool IsDemo() const override { return true; }
@@ -20,6 +20,6 @@ public:
     void Chart(const std::string& code, ChartRange range, ChartDone done) override;
 
 private:
-    QuoteBook& book_;
+    DemoWalk& demoWalk_;
     Clock clock_;
 };

@@ -31,7 +31,7 @@ class PrivateServer : public httplib::Server {
 public:
     PrivateServer(QuoteSource& source, std::string secret) : secret_(std::move(secret)) {
         new_task_queue = [] { return new httplib::ThreadPool(ConnectionThreads); };
-        Get(QuoteRoutePattern, [&source](const httplib::Request& request, httplib::Response& response) {
+        Get(QuoteRoutePattern(), [&source](const httplib::Request& request, httplib::Response& response) {
             AnswerFromSource(source, request, response);
         });
         set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
@@ -151,14 +151,14 @@ private:
 } // namespace
 
 struct EmbeddedQuoteService::Running {
-    QuoteBook book{1};
+    DemoWalk demoWalk{1};
     std::shared_ptr<QuoteSource> source;
     ServiceAccess access;
     PrivateServer server;
     ServiceAccessHooks hooks;
 
     Running(const SourceSettings& settings, ServiceAccessHooks accessHooks)
-        : source(MakeQuoteSource(settings, book)), access{"127.0.0.1", 0, NewServiceSecret()},
+        : source(MakeQuoteSource(settings, demoWalk)), access{"127.0.0.1", 0, NewServiceSecret()},
           server(*source, access.secret), hooks(std::move(accessHooks)) {}
 };
 

@@ -1,5 +1,7 @@
 #include "HttpText.h"
 
+#include "core/QuoteProtocol.h"
+
 #include <cctype>
 #include <cstdio>
 
@@ -48,7 +50,7 @@ std::string SymbolFromTarget(std::string_view target) {
         return {};
     }
     const auto query = target.substr(question + 1);
-    constexpr std::string_view Key = "symbols=";
+    constexpr std::string_view Key = QuoteProtocol::CodeParameter;
     for (std::size_t at = 0; at < query.size();) {
         if (query.substr(at).starts_with(Key)) {
             return PercentDecoded(query.substr(at + Key.size()));

@@ -1,6 +1,18 @@
 #include "QuoteRoute.h"
 
+#include "core/QuoteProtocol.h"
 #include "quoteservice/HttpText.h"
+
+std::string QuoteRoutePattern() {
+    std::string pattern;
+    for (const char c : QuoteProtocol::Path) {
+        if (c == '.') {
+            pattern += '\\';
+        }
+        pattern += c;
+    }
+    return pattern;
+}
 
 void AnswerFromSource(QuoteSource& source, const httplib::Request& request, httplib::Response& response) {
     const auto answer = source.Answer(SymbolFromTarget(request.target));

@@ -28,9 +28,9 @@ bool IsKnownSourceName(const std::string& name) {
     return name == "live" || name == "demo";
 }
 
-std::unique_ptr<QuoteSource> MakeQuoteSource(const SourceSettings& settings, QuoteBook& book) {
+std::unique_ptr<QuoteSource> MakeQuoteSource(const SourceSettings& settings, DemoWalk& demoWalk) {
     if (settings.name == "demo") {
-        return std::make_unique<DemoSource>(book, settings.clock);
+        return std::make_unique<DemoSource>(demoWalk, settings.clock);
     }
     if (settings.name != "live") {
         return std::make_unique<UnavailableSource>("unknown quote source \"" + settings.name +

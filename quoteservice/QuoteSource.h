@@ -2,7 +2,7 @@
 
 #include "core/ChartData.h"
 #include "core/CodeSearch.h"
-#include "quoteservice/QuoteBook.h"
+#include "quoteservice/DemoWalk.h"
 
 #include <chrono>
 #include <ctime>
@@ -58,4 +58,4 @@ bool IsKnownSourceName(const std::string& name);
 
 // An unknown name, or a live source that cannot be set up, gives a source whose every answer is 503 with the
 // reason, so the window shows why it gets no prices.
-std::unique_ptr<QuoteSource> MakeQuoteSource(const SourceSettings& settings, QuoteBook& book);
+std::unique_ptr<QuoteSource> MakeQuoteSource(const SourceSettings& settings, DemoWalk& demoWalk);

@@ -1,5 +1,6 @@
 #include "UpstreamFetcher.h"
 
+#include "common/CurlStart.h"
 #include "common/Errors.h"
 
 #include <curl/curl.h>
@@ -64,10 +65,7 @@ struct UpstreamFetcher::Transfer {
 };
 
 UpstreamFetcher::UpstreamFetcher(std::string caBundle) : caBundle_(std::move(caBundle)) {
-    static std::once_flag initialised;
-    static CURLcode initCode = CURLE_OK;
-    std::call_once(initialised, [] { initCode = curl_global_init(CURL_GLOBAL_DEFAULT); });
-    if (initCode != CURLE_OK) {
+    if (const CURLcode initCode = StartLibcurl(); initCode != CURLE_OK) {
         throw FileError(std::string("libcurl cannot start: ") + curl_easy_strerror(initCode));
     }
     multi_ = curl_multi_init();

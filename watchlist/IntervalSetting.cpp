@@ -1,7 +1,7 @@
 #include "IntervalSetting.h"
 
 #include "common/Errors.h"
-#include "common/ProgramFacts.h"
+#include "core/UserSettings.h"
 
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString Key = QStringLiteral("Settings/minTillUpdate");
+const QString Key = UserSettings::InGroup(UserSettings::IntervalKey);
 
 // Earlier versions wrote the number in the locale's form, "2,5" where decimals take a comma.
 QString withDecimalPoint(const QString& stored) {
@@ -28,8 +28,7 @@ QString whyNotStored(const QString& fileName) {
 } // namespace
 
 QString ReadInterval() {
-    const QVariant value =
-        QSettings(QString::fromUtf8(Program::SettingsOrganization)).value(Key, QStringLiteral("0"));
+    const QVariant value = QSettings(UserSettings::Organization()).value(Key, QStringLiteral("0"));
     // A hand-edited value with an unquoted comma reads back as a list.
     if (value.metaType() == QMetaType::fromType<QStringList>())
         return withDecimalPoint(value.toStringList().join(u','));
@@ -37,7 +36,7 @@ QString ReadInterval() {
 }
 
 void WriteInterval(const QString& minutes) {
-    QSettings settings(QString::fromUtf8(Program::SettingsOrganization));
+    QSettings settings(UserSettings::Organization());
     settings.setValue(Key, minutes);
     settings.sync();
     if (settings.status() != QSettings::NoError)

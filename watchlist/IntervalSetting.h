@@ -2,8 +2,7 @@
 
 #include <QString>
 
-// The refresh interval in minutes, as text, in the per-user settings store:
-// QSettings(Program::SettingsOrganization) with no application name, group "Settings".
+// The refresh interval in minutes, as text, in the per-user settings store (core/UserSettings.h).
 
 // The stored text, or "0" when none is stored. A number stored with a decimal comma ("2,5") comes back with
 // a decimal point ("2.5").

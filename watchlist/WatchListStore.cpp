@@ -3,6 +3,7 @@
 #include "common/Errors.h"
 #include "common/Logging.h"
 #include "common/ProgramFacts.h"
+#include "core/UserSettings.h"
 #include "watchlist/GridControl.h"
 #include "watchlist/WatchListGrid.h"
 
@@ -62,7 +63,7 @@ WatchListPlaces WatchListFiles() {
     static const WatchListPlaces places =
         ChooseWatchListPlaces(QCoreApplication::applicationDirPath(),
                               QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/' +
-                                  QString::fromUtf8(Program::SettingsOrganization));
+                                  UserSettings::Organization());
     return places;
 }
 

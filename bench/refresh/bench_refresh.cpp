@@ -21,6 +21,7 @@
 #include "tests/support/ChartFixture.h"
 #include "tests/support/PrivateNetwork.h"
 #include "tests/support/QuoteServer.h"
+#include "tests/support/TemporarySettings.h"
 #include "watchlist/GridControl.h"
 
 #include <QApplication>
@@ -214,8 +215,7 @@ double closeToEnd(const QString& host, const QString& folder, bool privately = f
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("PELLORY_QUOTE_HOST", host);
-    environment.insert("XDG_CONFIG_HOME", folder + "/config");
-    environment.insert("XDG_DATA_HOME", folder + "/data");
+    TemporarySettings::AddTo(environment, folder);
     for (auto variable = variables.begin(); variable != variables.end(); ++variable) {
         if (variable.value().isEmpty())
             environment.remove(variable.key());

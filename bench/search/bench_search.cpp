@@ -5,6 +5,7 @@
 #include "quoteservice/EmbeddedQuoteService.h"
 #include "quoteservice/SearchMapping.h"
 #include "tests/support/ChartFixture.h"
+#include "tests/support/TemporarySettings.h"
 #include "watchlist/CodeSuggestions.h"
 
 #include <QAbstractItemView>
@@ -137,8 +138,7 @@ int main(int argc, char** argv) {
     if (!dir.isValid()) {
         return 1;
     }
-    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toLocal8Bit());
+    TemporarySettings::UseIn(dir.path());
     QApplication app(argc, argv);
     measureMapping();
     if (!measureKeptAnswer(dir)) {

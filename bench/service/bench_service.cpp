@@ -3,6 +3,7 @@
 // 127.0.0.1 (held by this process, closed after each round) beside the same with none. The median of each
 // round and the process's CPU time per connection (the service runs in it), each the lowest of five rounds
 // taken in turns, so a busy moment of the machine weighs on both alike. Prints Markdown lines.
+#include "core/QuoteProtocol.h"
 #include "quoteservice/EmbeddedQuoteService.h"
 
 #include <QCoreApplication>
@@ -174,8 +175,9 @@ int main(int argc, char** argv) {
     demo.name = "demo";
     EmbeddedQuoteService service(demo);
     const std::string host = "127.0.0.1:" + std::to_string(service.Port());
-    const std::string request = "GET /download/quotes.csv?symbols=IBM HTTP/1.1\r\nHost: " + host +
-                                "\r\nAuthorization: Bearer " + service.Secret() + "\r\n\r\n";
+    const std::string request = "GET " + std::string(QuoteProtocol::Path) +
+                                "?symbols=IBM HTTP/1.1\r\nHost: " + host + "\r\nAuthorization: Bearer " +
+                                service.Secret() + "\r\n\r\n";
     ConnectionCost(service.Port(), request); // warm up the service's threads
     Cost alone;
     Cost crowded;

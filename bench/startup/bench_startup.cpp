@@ -8,11 +8,12 @@
 #include "app/frmWatchList.h"
 #include "app/modmain.h"
 #include "bench/startup/ChildProcess.h"
-#include "common/ProgramFacts.h"
 #include "core/Columns.h"
+#include "core/UserSettings.h"
 #include "core/WatchList.h"
 #include "quotes/PictureBox.h"
 #include "tests/support/ChartFixture.h"
+#include "tests/support/TemporarySettings.h"
 #include "watchlist/GridControl.h"
 #include "watchlist/IntervalSetting.h"
 #include "watchlist/WatchListGrid.h"
@@ -22,7 +23,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -245,19 +248,18 @@ bool measureRefreshAtStart(const QTemporaryDir& dir) {
         list.Append(std::move(values));
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder + QStringLiteral("/config"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), folder + QStringLiteral("/data"));
+    TemporarySettings::AddTo(environment, folder);
     environment.remove(QStringLiteral("PELLORY_QUOTE_HOST"));
     environment.insert(QStringLiteral("PELLORY_QUOTE_SOURCE"), QStringLiteral("live"));
     environment.insert(QStringLiteral("PELLORY_CHART_URL"), upstream.baseUrl());
     {
         // The child's settings file, in its own folder: the interval that asks for the refresh at start.
-        QDir().mkpath(folder + QStringLiteral("/config"));
-        QFile settings(folder + QStringLiteral("/config/") +
-                       QString::fromUtf8(Program::SettingsOrganization) + QStringLiteral(".conf"));
-        if (!settings.open(QIODevice::WriteOnly))
+        QDir().mkpath(QFileInfo(TemporarySettings::SettingsFile(folder)).path());
+        QSettings settings(TemporarySettings::SettingsFile(folder), QSettings::IniFormat);
+        settings.setValue(UserSettings::InGroup(UserSettings::IntervalKey), IntervalMinutes);
+        settings.sync();
+        if (settings.status() != QSettings::NoError)
             return false;
-        settings.write("[Settings]\nminTillUpdate=" + IntervalMinutes.toLatin1() + "\n");
     }
 
     double toWindow = 1e9;
@@ -301,8 +303,7 @@ bool measureServiceStart(const QTemporaryDir& dir) {
     if (!QDir().mkpath(folder) || !QFile::copy(QCoreApplication::applicationFilePath(), program))
         return false;
     QProcessEnvironment configured = QProcessEnvironment::systemEnvironment();
-    configured.insert(QStringLiteral("XDG_CONFIG_HOME"), folder + QStringLiteral("/config"));
-    configured.insert(QStringLiteral("XDG_DATA_HOME"), folder + QStringLiteral("/data"));
+    TemporarySettings::AddTo(configured, folder);
     configured.insert(QStringLiteral("PELLORY_QUOTE_HOST"), QStringLiteral("127.0.0.1:9"));
     QProcessEnvironment own = configured;
     own.remove(QStringLiteral("PELLORY_QUOTE_HOST"));
@@ -339,8 +340,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The settings, the data folder and the quote host stay inside this run; no refresh reaches the internet.
-    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toLocal8Bit());
+    TemporarySettings::UseIn(dir.path());
     const QString runtime = dir.filePath(QStringLiteral("runtime"));
     if (!QDir().mkpath(runtime) ||
         !QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))

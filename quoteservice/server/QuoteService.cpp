@@ -1,5 +1,6 @@
 #include "QuoteService.h"
 
+#include "core/QuoteProtocol.h"
 #include "quoteservice/HttpText.h"
 #include "quoteservice/QuoteRoute.h"
 #include "quoteservice/SocketStream.h"
@@ -16,11 +17,11 @@ const std::string HtmlPage = "<html><head><title>Quotes</title></head>"
 } // namespace
 
 QuoteService::QuoteService(const ServerOptions& options, Replies replies)
-    : options_(options), replies_(std::move(replies)), book_(options.seed),
-      source_(MakeQuoteSource(options.source, book_)) {
+    : options_(options), replies_(std::move(replies)), demoWalk_(options.seed),
+      source_(MakeQuoteSource(options.source, demoWalk_)) {
     http_.set_keep_alive_max_count(1'000'000);
     http_.set_keep_alive_timeout(ConnectionIdleTimeout.count());
-    http_.Get(QuoteRoutePattern, [this](const httplib::Request& request, httplib::Response& response) {
+    http_.Get(QuoteRoutePattern(), [this](const httplib::Request& request, httplib::Response& response) {
         AnswerQuote(request, response);
     });
     http_.Get("/stats", [this](const httplib::Request&, httplib::Response& response) {
@@ -38,7 +39,7 @@ void QuoteService::Shutdown() {
 }
 
 bool QuoteService::IsQuoteRequest(const RequestHead& head) {
-    return (head.method == "GET" || head.method == "HEAD") && head.Path() == QuotePath;
+    return (head.method == "GET" || head.method == "HEAD") && head.Path() == QuoteProtocol::Path;
 }
 
 QuotePlan QuoteService::Plan(const std::string& symbol) const {

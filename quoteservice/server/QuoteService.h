@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quoteservice/QuoteBook.h"
+#include "quoteservice/DemoWalk.h"
 #include "quoteservice/QuoteSource.h"
 #include "quoteservice/server/Options.h"
 #include "quoteservice/server/Replies.h"
@@ -39,7 +39,7 @@ public:
 
     static bool IsQuoteRequest(const RequestHead& head);
     QuotePlan Plan(const std::string& symbol) const;
-    std::string NextLine(const std::string& symbol) { return book_.NextLine(symbol, std::time(nullptr)); }
+    std::string NextLine(const std::string& symbol) { return demoWalk_.NextLine(symbol, std::time(nullptr)); }
 
     Stats& Counts() { return stats_; }
     StopFlag& Stop() { return stop_; }
@@ -53,7 +53,7 @@ private:
 
     ServerOptions options_;
     Replies replies_;
-    QuoteBook book_;
+    DemoWalk demoWalk_;
     std::unique_ptr<QuoteSource> source_;
     Stats stats_;
     StopFlag stop_;

@@ -2,8 +2,12 @@
 #include "alerts/DBusNotifier.h"
 #include "common/ProgramFacts.h"
 #include "core/Columns.h"
+#include "core/QuoteLine.h"
+#include "core/QuoteProtocol.h"
+#include "core/UserSettings.h"
 #include "quotes/PictureBox.h"
 #include "tests/app/WindowFixture.h"
+#include "tests/support/LoopbackServer.h"
 #include "tests/support/TestRegistry.h"
 #include "watchlist/GridControl.h"
 
@@ -22,7 +26,8 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <httplib.h>
-#include <thread>
+#include <map>
+#include <optional>
 
 namespace {
 
@@ -31,46 +36,49 @@ bool HasAlertMark(const GridControl& grid, int row) {
     return !grid.Cell(GridControl::CellPicture, row, CodeColumn).value<QPixmap>().isNull();
 }
 
+// A key of an element of the alerts array as the settings file spells it within the array: "1/code".
+QString element(int number, QLatin1StringView key) {
+    return QStringLiteral("%1/%2").arg(number).arg(key);
+}
+
 // The quote service's protocol on loopback, answering each code with the price set for it: a test server on
 // the service's own library, so a test can move prices between refreshes. Stops when destroyed.
 class PriceServer {
 public:
     PriceServer() {
-        server_.Get("/download/quotes.csv", [this](const httplib::Request& request,
-                                                   httplib::Response& response) {
+        const std::string path(QuoteProtocol::Path);
+        server_.Get(path, [this](const httplib::Request& request, httplib::Response& response) {
             const std::string symbol = request.get_param_value("symbols");
             const QMutexLocker lock(&mutex_);
-            const QString code = QString::fromStdString(symbol);
-            if (!prices_.contains(code)) {
+            if (!lines_.contains(symbol)) {
                 response.status = 404;
                 return;
             }
-            const auto [last, change] = prices_.value(code);
-            const QString line = QStringLiteral("\"%1\",%2,\"12/16/2026\",\"4:00pm\",%3,%2,%2,%2,1000\r\n")
-                                     .arg(code, last, change);
-            response.set_content(line.toStdString(), "text/csv");
+            response.set_content(lines_.at(symbol), "text/csv");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        // Bound already: a connection made before the thread accepts waits in the backlog.
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        loopback_.emplace(server_);
     }
-    ~PriceServer() {
-        server_.stop();
-        thread_.join();
-    }
-    QString hostPort() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
-    // The change as the reply writes it: a number, or "N/A" for none.
+    QString hostPort() const { return loopback_->hostPort(); }
+    // The change as a number, or "N/A" for none; the last price stands for the day's open, high and low too.
     void set(const QString& code, double last, const QString& change) {
+        QuoteLineFigures figures;
+        figures.code = code.toStdString();
+        figures.last = figures.open = figures.high = figures.low = LineFigure::Of(last, MostDecimals);
+        if (change != QStringLiteral("N/A"))
+            figures.change = LineFigure::Of(change.toDouble(), MostDecimals);
+        figures.volume = 1000;
+        figures.lastTrade = QDateTime(QDate(2026, 12, 16), QTime(16, 0), Qt::UTC);
         const QMutexLocker lock(&mutex_);
-        prices_.insert(code, {QString::number(last), change});
+        lines_[figures.code] = QuoteLine(figures);
     }
 
 private:
+    static constexpr int MostDecimals = 8;
     httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
     QMutex mutex_;
-    QHash<QString, std::pair<QString, QString>> prices_;
+    std::map<std::string, std::string> lines_;
+    // Last, so it stops serving before the rest goes.
+    std::optional<LoopbackServer> loopback_;
 };
 
 // The notification service stand-in in a process of its own on the test's private session bus.
@@ -194,8 +202,8 @@ class TestAlerts : public WindowTest {
         previousHandler = qInstallMessageHandler(keepAlertLog);
     }
     void beforeEachWindow() override {
-        QSettings settings(QString::fromUtf8(Program::SettingsOrganization));
-        settings.remove(QStringLiteral("Alerts"));
+        QSettings settings(UserSettings::Organization());
+        settings.remove(UserSettings::AlertsArray);
         settings.sync();
         alertLog.clear();
     }
@@ -273,9 +281,9 @@ private slots:
         QCOMPARE(bodies(calls), expected);
         for (const QJsonObject& call : calls) {
             QCOMPARE(call.value("app").toString(), QStringLiteral("Pellory"));
-            QCOMPARE(call.value("icon").toString(), QStringLiteral(PELLORY_APP_ID));
+            QCOMPARE(call.value("icon").toString(), QString::fromUtf8(Program::AppId));
             QCOMPARE(call.value("hints").toObject().value("desktop-entry").toString(),
-                     QStringLiteral(PELLORY_APP_ID));
+                     QString::fromUtf8(Program::AppId));
         }
         QVERIFY(!grid()->Quote(1).stale); // every step's quote was a fresh one
         // The bell is not kept through a restart.
@@ -445,30 +453,31 @@ private slots:
         QCOMPARE(list->item(0)->text(), QStringLiteral("Price at or above 12.5"));
         QCOMPARE(list->item(1)->text(), QStringLiteral("A move beyond ±3 %"));
         dialog->reject();
-        QSettings settings(QString::fromUtf8(Program::SettingsOrganization));
-        QCOMPARE(settings.value("Settings/minTillUpdate").toString(), QStringLiteral("7"));
-        settings.beginGroup("Alerts");
+        QSettings settings(UserSettings::Organization());
+        QCOMPARE(settings.value(UserSettings::InGroup(UserSettings::IntervalKey)).toString(),
+                 QStringLiteral("7"));
+        settings.beginGroup(UserSettings::AlertsArray);
         QCOMPARE(settings.childGroups(), (QStringList{"1", "2"}));
-        QCOMPARE(settings.value("1/code").toString(), code);
-        QCOMPARE(settings.value("2/kind").toString(), QStringLiteral("move"));
-        QCOMPARE(settings.value("1/armed").toString(), QStringLiteral("true"));
-        QCOMPARE(settings.value("1/lastFired").toString(), QString());
+        QCOMPARE(settings.value(element(1, UserSettings::AlertCodeKey)).toString(), code);
+        QCOMPARE(settings.value(element(2, UserSettings::AlertKindKey)).toString(), QStringLiteral("move"));
+        QCOMPARE(settings.value(element(1, UserSettings::AlertArmedKey)).toString(), QStringLiteral("true"));
+        QCOMPARE(settings.value(element(1, UserSettings::AlertLastFiredKey)).toString(), QString());
         f_->control<QLineEdit>("txtTime")->setText(QStringLiteral("0"));
     }
 
     // A hand-edited element that is no alert is left out, and noted; the others still hold.
     void aStoredElementThatIsNoAlertIsLeftOut() {
         {
-            QSettings settings(QString::fromUtf8(Program::SettingsOrganization));
-            settings.beginWriteArray("Alerts");
+            QSettings settings(UserSettings::Organization());
+            settings.beginWriteArray(UserSettings::AlertsArray);
             const QStringList kinds{"above", "sideways", "below", "move"};
             const QStringList values{"10", "5", "-1", "ten"};
             for (int index = 0; index < kinds.size(); ++index) {
                 settings.setArrayIndex(index);
-                settings.setValue("code", "ABC");
-                settings.setValue("kind", kinds[index]);
-                settings.setValue("value", values[index]);
-                settings.setValue("armed", "false");
+                settings.setValue(UserSettings::AlertCodeKey, "ABC");
+                settings.setValue(UserSettings::AlertKindKey, kinds[index]);
+                settings.setValue(UserSettings::AlertValueKey, values[index]);
+                settings.setValue(UserSettings::AlertArmedKey, "false");
             }
             settings.endArray();
         }
@@ -556,7 +565,8 @@ private slots:
         dialog->findChild<QPushButton*>("cmdOK")->click();
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->findChild<QLabel*>("lblMessage")->text(), message);
-        QVERIFY(!QSettings(QString::fromUtf8(Program::SettingsOrganization)).contains("Alerts/size"));
+        QVERIFY(
+            !QSettings(UserSettings::Organization()).contains(QString(UserSettings::AlertsArray) + "/size"));
         dialog->reject();
         restart();
         dialog = openDialog("ABC");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/TemporarySettings.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
@@ -18,8 +20,7 @@ struct ProgramCopy {
 
     QProcessEnvironment environment() const {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), folder.filePath(QStringLiteral("data")));
+        TemporarySettings::AddTo(environment, folder.path());
         return environment;
     }
 };

@@ -3,6 +3,7 @@
 #include "app/frmWatchList.h"
 #include "app/modmain.h"
 #include "tests/app/WindowControl.h"
+#include "tests/support/TemporarySettings.h"
 
 #include <QList>
 #include <QPair>
@@ -25,12 +26,6 @@ struct WindowFixture {
     QString listFile() const { return folder.filePath(QStringLiteral("watchlist.tvw")); }
     // Where the list goes when listFile() cannot be written.
     QString dataListFile() const { return folder.filePath(QStringLiteral("data/watchlist.tvw")); }
-
-    // Call before any settings are read in this process: the settings location is fixed at first use.
-    static void UseTemporarySettings(const QTemporaryDir& folder) {
-        qputenv("XDG_CONFIG_HOME", folder.filePath(QStringLiteral("config")).toLocal8Bit());
-        qputenv("XDG_DATA_HOME", folder.filePath(QStringLiteral("data")).toLocal8Bit());
-    }
 
     void create(const std::optional<QuoteEndpoint>& endpoint = std::nullopt) {
         create(WatchListPlaces{listFile(), dataListFile()}, endpoint);
@@ -76,7 +71,7 @@ protected:
 private slots:
     void initTestCase() {
         QVERIFY(settingsFolder_.isValid());
-        WindowFixture::UseTemporarySettings(settingsFolder_);
+        TemporarySettings::UseIn(settingsFolder_.path());
         beforeFirstWindow();
     }
     void init() {

@@ -1,3 +1,4 @@
+#include "core/UserSettings.h"
 #include "tests/app/ProgramCopy.h"
 #include "tests/support/ChartFixture.h"
 #include "tests/support/QuoteServer.h"
@@ -105,17 +106,15 @@ class TestEndToEnd : public QObject {
     }
 
     QString savedInterval() const {
-        const QSettings settings(copy_->folder.filePath("config/Tavrune Software Pellory.conf"),
-                                 QSettings::IniFormat);
-        return settings.value("Settings/minTillUpdate").toString();
+        const QSettings settings(TemporarySettings::SettingsFile(copy_->folder.path()), QSettings::IniFormat);
+        return settings.value(UserSettings::InGroup(UserSettings::IntervalKey)).toString();
     }
 
     QString listFile() const { return copy_->folder.filePath("watchlist.tvw"); }
 
     void storeInterval(const QString& text) const {
-        QSettings settings(copy_->folder.filePath("config/Tavrune Software Pellory.conf"),
-                           QSettings::IniFormat);
-        settings.setValue("Settings/minTillUpdate", text);
+        QSettings settings(TemporarySettings::SettingsFile(copy_->folder.path()), QSettings::IniFormat);
+        settings.setValue(UserSettings::InGroup(UserSettings::IntervalKey), text);
     }
 
     static QByteArray readAll(const QString& fileName) {
@@ -455,13 +454,15 @@ private slots:
         const QString message = limited.report[0];
         QVERIFY2(message.startsWith("message=") && message.contains(listFile() + ": File too large"),
                  qPrintable(message));
-        QVERIFY2(message.contains("/data/Tavrune Software Pellory/watchlist.tvw: "), qPrintable(message));
+        const QString dataList =
+            QDir(TemporarySettings::DataFolder(copy_->folder.path())).filePath("watchlist.tvw");
+        QVERIFY2(message.contains(dataList + ": "), qPrintable(message));
         QCOMPARE(savedInterval(), "7");
         QCOMPARE(readAll(listFile()), saved);
         const QStringList lists =
             QDir(copy_->folder.path()).entryList({"watchlist.tvw*"}, QDir::AllEntries | QDir::Hidden);
         QCOMPARE(lists, QStringList{"watchlist.tvw"});
-        QVERIFY(!QFileInfo::exists(copy_->folder.filePath("data/Tavrune Software Pellory/watchlist.tvw")));
+        QVERIFY(!QFileInfo::exists(dataList));
     }
 };
 

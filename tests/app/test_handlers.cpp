@@ -1,4 +1,4 @@
-#include "common/ProgramFacts.h"
+#include "core/UserSettings.h"
 #include "tests/app/WindowFixture.h"
 #include "tests/support/QuoteServer.h"
 #include "tests/support/TestRegistry.h"
@@ -280,7 +280,7 @@ private slots:
     // Settings that cannot be written, even by root: the settings file is a folder. Closing still saves the
     // list, gives up on the interval without a word to the user, and the list log says where and why.
     void anUnstorableIntervalIsNotedInTheListLog() {
-        const QString settingsFile = QSettings(QString::fromUtf8(Program::SettingsOrganization)).fileName();
+        const QString settingsFile = QSettings(UserSettings::Organization()).fileName();
         QVERIFY(QFile::remove(settingsFile));
         QVERIFY(QDir().mkpath(settingsFile));
         QLoggingCategory::setFilterRules(QStringLiteral("pellory.list=true"));

@@ -1,3 +1,4 @@
+#include "core/UserSettings.h"
 #include "tests/app/ProgramCopy.h"
 #include "tests/support/TestRegistry.h"
 
@@ -22,9 +23,9 @@ private slots:
         QCOMPARE(process.exitCode(), 0);
 
         QVERIFY(QFile::exists(copy.folder.filePath(QStringLiteral("watchlist.tvw"))));
-        const QSettings settings(copy.folder.filePath(QStringLiteral("config/Tavrune Software Pellory.conf")),
-                                 QSettings::IniFormat);
-        QCOMPARE(settings.value(QStringLiteral("Settings/minTillUpdate")).toString(), QStringLiteral("0"));
+        const QSettings settings(TemporarySettings::SettingsFile(copy.folder.path()), QSettings::IniFormat);
+        QCOMPARE(settings.value(UserSettings::InGroup(UserSettings::IntervalKey)).toString(),
+                 QStringLiteral("0"));
     }
 };
 

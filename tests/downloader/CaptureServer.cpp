@@ -1,10 +1,10 @@
 #include "CaptureServer.h"
 
-#include <chrono>
-#include <condition_variable>
+#include "tests/support/LoopbackServer.h"
+
 #include <httplib.h>
 #include <mutex>
-#include <thread>
+#include <optional>
 
 namespace {
 
@@ -32,13 +32,10 @@ void answer(const httplib::Request& request, httplib::Response& response) {
 
 struct CaptureServer::State {
     httplib::Server server;
-    int port = 0;
-    std::thread listener;
-    std::thread watchdog;
     mutable std::mutex mutex;
-    std::condition_variable stopping;
-    bool stopped = false;
     QList<Request> requests;
+    // Last, so it stops serving before the rest goes.
+    std::optional<LoopbackServer> loopback;
 };
 
 CaptureServer::CaptureServer() : state_(std::make_unique<State>()) {
@@ -59,30 +56,13 @@ CaptureServer::CaptureServer() : state_(std::make_unique<State>()) {
         answer(request, response);
         return httplib::Server::HandlerResponse::Handled;
     });
-    s.port = s.server.bind_to_any_port("127.0.0.1");
-    s.listener = std::thread([&s] { s.server.listen_after_bind(); });
-    // A stop before the loop runs would be lost, and the loop would never end.
-    for (int waited = 0; waited < 30'000 && !s.server.is_running(); ++waited)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    s.watchdog = std::thread([&s] {
-        std::unique_lock lock(s.mutex);
-        s.stopping.wait_for(lock, std::chrono::minutes(1), [&s] { return s.stopped; });
-        s.server.stop();
-    });
+    s.loopback.emplace(s.server, std::chrono::minutes(1));
 }
 
-CaptureServer::~CaptureServer() {
-    {
-        const std::lock_guard lock(state_->mutex);
-        state_->stopped = true;
-    }
-    state_->stopping.notify_all();
-    state_->watchdog.join();
-    state_->listener.join();
-}
+CaptureServer::~CaptureServer() = default;
 
 int CaptureServer::port() const {
-    return state_->port;
+    return state_->loopback->port();
 }
 
 QList<CaptureServer::Request> CaptureServer::requests() const {

@@ -1,3 +1,4 @@
+#include "core/QuoteProtocol.h"
 #include "downloader/CurlInternetLayer.h"
 #include "downloader/Pump.h"
 #include "downloader/clsDownloader.h"
@@ -16,7 +17,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char* const QuotePath = "/download/quotes.csv?format=sl&ext=.csv&symbols=";
+const QByteArray QuotePath = QByteArray::fromStdString(std::string(QuoteProtocol::TargetBeforeCode));
 
 // Reads to the end of the body; a failed read ends it too, with ok false.
 QByteArray readAll(InternetLayer& layer, InternetHandle file, bool* ok = nullptr) {
@@ -61,8 +62,7 @@ private slots:
     void rawHeadersAndStatusCode() {
         QuoteServer server;
         const InternetHandle session = openSession();
-        const InternetHandle request =
-            headRequest(session, server.hostPort().toLatin1(), QByteArray(QuotePath) + "ABC");
+        const InternetHandle request = headRequest(session, server.hostPort().toLatin1(), QuotePath + "ABC");
         QVERIFY(layer.HttpSendRequest(request, nullptr, 0, nullptr, 0));
 
         char buffer[1024];

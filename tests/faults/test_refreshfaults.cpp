@@ -5,6 +5,7 @@
 #include "quotes/PictureBox.h"
 #include "tests/app/WindowControl.h"
 #include "tests/support/QuoteServer.h"
+#include "tests/support/TemporarySettings.h"
 #include "tests/support/TestRegistry.h"
 #include "watchlist/GridControl.h"
 
@@ -63,8 +64,7 @@ class TestRefreshFaults : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(folder_.isValid());
-        qputenv("XDG_CONFIG_HOME", folder_.filePath("config").toLocal8Bit());
-        qputenv("XDG_DATA_HOME", folder_.filePath("data").toLocal8Bit());
+        TemporarySettings::UseIn(folder_.path());
         qputenv("TEMP", folder_.path().toLocal8Bit());
         const QString replies = QuoteServer::writeRepliesFile(folder_.path(), {
                                                                                   {"HANG", "!hang"},

@@ -1,5 +1,7 @@
 #include "common/ProgramFacts.h"
+#include "core/UserSettings.h"
 #include "tests/install/Command.h"
+#include "tests/support/TemporarySettings.h"
 #include "tests/support/TestRegistry.h"
 #include "watchlist/WatchListStore.h"
 
@@ -20,7 +22,7 @@
 namespace {
 
 const QString ListName = QStringLiteral("watchlist.tvw");
-const QString DataFolder = QStringLiteral("Tavrune Software Pellory");
+const QString DataFolder = UserSettings::Organization();
 const QString AppId = QString::fromUtf8(Program::AppId);
 // An ordinary user's ids, for running the program where root's privileges would let it write anyway.
 constexpr uid_t Nobody = 65534;
@@ -121,7 +123,7 @@ private slots:
         QTest::newRow("program") << "<binary>pellory</binary>";
         QTest::newRow("screenshot") << "<image>" PELLORY_SCREENSHOT_URL "</image>";
         QTest::newRow("licence") << "<project_license>MIT</project_license>";
-        QTest::newRow("release") << "<release version=\"" PELLORY_VERSION "\"";
+        QTest::newRow("release") << "<release version=\"" + QString::fromUtf8(Program::Version) + "\"";
     }
 
     void installsTheMetainfo() {
@@ -230,8 +232,7 @@ private slots:
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home);
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+        TemporarySettings::AddTo(environment, home);
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -263,7 +264,7 @@ private slots:
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
 
-        QVERIFY(QFileInfo(home + QStringLiteral("/data/") + DataFolder + u'/' + ListName).isFile());
+        QVERIFY(QFileInfo(QDir(TemporarySettings::DataFolder(home)).filePath(ListName)).isFile());
         QVERIFY(!PathExists(prefix + QStringLiteral("/bin/") + ListName));
     }
 

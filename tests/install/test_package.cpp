@@ -44,7 +44,8 @@ private slots:
         QTest::newRow("name") << "Package"
                               << "^pellory$";
         QTest::newRow("version") << "Version"
-                                 << "^" PELLORY_VERSION "$";
+                                 << "^" + QRegularExpression::escape(QString::fromUtf8(Program::Version)) +
+                                        "$";
         QTest::newRow("Qt") << "Depends"
                             << "\\blibqt6widgets6\\b";
         QTest::newRow("libcurl") << "Depends"

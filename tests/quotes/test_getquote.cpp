@@ -1,3 +1,4 @@
+#include "core/QuoteProtocol.h"
 #include "downloader/Pump.h"
 #include "quotes/QuoteCheck.h"
 #include "quotes/QuoteRequest.h"
@@ -88,7 +89,7 @@ private slots:
         QFETCH(QString, query);
         qputenv("PELLORY_QUOTE_HOST", "127.0.0.1:8765");
         QCOMPARE(QuoteUrl(ConfiguredQuoteEndpoint(), symbol),
-                 "http://127.0.0.1:8765/download/quotes.csv?format=sl&ext=.csv&symbols=" + query);
+                 "http://127.0.0.1:8765" + QLatin1StringView(QuoteProtocol::TargetBeforeCode) + query);
     }
 
     void hostFromTheBuildUnlessTheEnvironmentSaysOtherwise() {

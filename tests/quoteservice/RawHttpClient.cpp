@@ -1,5 +1,7 @@
 #include "RawHttpClient.h"
 
+#include "core/QuoteProtocol.h"
+
 #include <QDeadlineTimer>
 #include <QList>
 
@@ -106,6 +108,6 @@ bool RawHttpClient::endsWithin(int ms) {
 
 QByteArray QuoteRequest(const QByteArray& method, const QByteArray& symbol, const QByteArray& version,
                         const QByteArray& extraHeaders, const QByteArray& host) {
-    return method + " /download/quotes.csv?format=sl&ext=.csv&symbols=" + symbol + " " + version +
-           "\r\nHost: " + host + "\r\n" + extraHeaders + "\r\n";
+    return method + " " + QByteArray::fromStdString(std::string(QuoteProtocol::TargetBeforeCode)) + symbol +
+           " " + version + "\r\nHost: " + host + "\r\n" + extraHeaders + "\r\n";
 }

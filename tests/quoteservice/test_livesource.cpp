@@ -1,3 +1,4 @@
+#include "core/QuoteProtocol.h"
 #include "quoteservice/EmbeddedQuoteService.h"
 #include "quoteservice/LiveSource.h"
 #include "tests/quoteservice/RawHttpClient.h"
@@ -352,7 +353,9 @@ private slots:
     void ownServiceRefuses_data() {
         QTest::addColumn<QByteArray>("request"); // {host}: the service's host and port; {secret}: its secret
         QTest::addColumn<QByteArray>("statusLine");
-        const QByteArray quote = "GET /download/quotes.csv?symbols=IBM HTTP/1.1\r\nHost: {host}\r\n";
+        const QByteArray target =
+            QByteArray::fromStdString(std::string(QuoteProtocol::Path)) + "?symbols=IBM";
+        const QByteArray quote = "GET " + target + " HTTP/1.1\r\nHost: {host}\r\n";
         const QByteArray secret = "Authorization: Bearer {secret}\r\n";
         const QByteArray forbidden = "HTTP/1.1 403 Forbidden";
         QTest::newRow("the window's GET") << quote + secret + "\r\n" << QByteArray("HTTP/1.1 200 OK");
@@ -363,25 +366,28 @@ private slots:
         QTest::newRow("the secret without its scheme") << quote + "Authorization: {secret}\r\n\r\n"
                                                        << forbidden;
         QTest::newRow("the secret twice") << quote + secret + secret + "\r\n" << forbidden;
-        QTest::newRow("a POST without the secret")
-            << QByteArray("POST /download/quotes.csv?symbols=IBM HTTP/1.1\r\nHost: {host}\r\n"
-                          "Content-Length: 100000\r\n\r\n")
-            << forbidden;
-        QTest::newRow("a POST") << QByteArray("POST /download/quotes.csv?symbols=IBM HTTP/1.1\r\nHost: "
-                                              "{host}\r\nContent-Length: 100000\r\n") +
+        QTest::newRow("a POST without the secret") << "POST " + target +
+                                                          QByteArray(" HTTP/1.1\r\nHost: {host}\r\n"
+                                                                     "Content-Length: 100000\r\n\r\n")
+                                                   << forbidden;
+        QTest::newRow("a POST") << "POST " + target +
+                                       QByteArray(" HTTP/1.1\r\nHost: "
+                                                  "{host}\r\nContent-Length: 100000\r\n") +
                                        secret + "\r\n"
                                 << QByteArray("HTTP/1.1 405 Method Not Allowed");
-        QTest::newRow("another host") << QByteArray("GET /download/quotes.csv?symbols=IBM HTTP/1.1\r\n"
-                                                    "Host: quotes.example:80\r\n") +
+        QTest::newRow("another host") << "GET " + target +
+                                             QByteArray(" HTTP/1.1\r\n"
+                                                        "Host: quotes.example:80\r\n") +
                                              secret + "\r\n"
                                       << QByteArray("HTTP/1.1 400 Bad Request");
-        QTest::newRow("no port") << QByteArray("GET /download/quotes.csv?symbols=IBM HTTP/1.1\r\n"
-                                               "Host: 127.0.0.1\r\n") +
+        QTest::newRow("no port") << "GET " + target +
+                                        QByteArray(" HTTP/1.1\r\n"
+                                                   "Host: 127.0.0.1\r\n") +
                                         secret + "\r\n"
                                  << QByteArray("HTTP/1.1 400 Bad Request");
         QTest::newRow("two hosts") << quote + "Host: quotes.example\r\n" + secret + "\r\n"
                                    << QByteArray("HTTP/1.1 400 Bad Request");
-        QTest::newRow("no host") << "GET /download/quotes.csv?symbols=IBM HTTP/1.0\r\n" + secret + "\r\n"
+        QTest::newRow("no host") << "GET " + target + " HTTP/1.0\r\n" + secret + "\r\n"
                                  << QByteArray("HTTP/1.1 400 Bad Request");
         QTest::newRow("statistics") << "GET /stats HTTP/1.1\r\nHost: {host}\r\n" + secret + "\r\n"
                                     << QByteArray("HTTP/1.1 404 Not Found");
@@ -427,8 +433,9 @@ private slots:
         other.setProcessChannelMode(QProcess::MergedChannels);
         // Whatever happens to the writes, the script ends well and prints only what the service sent.
         other.start("bash",
-                    {"-c", "trap '' PIPE; exec 3<>/dev/tcp/127.0.0.1/" + port +
-                               " || exit 9; printf 'GET /download/quotes.csv?symbols=IBM HTTP/1.1\\r\\n"
+                    {"-c", "trap '' PIPE; exec 3<>/dev/tcp/127.0.0.1/" + port + " || exit 9; printf 'GET " +
+                               QString::fromStdString(std::string(QuoteProtocol::Path)) +
+                               "?symbols=IBM HTTP/1.1\\r\\n"
                                "Host: 127.0.0.1:" +
                                port + "\\r\\n" + header +
                                "\\r\\n' >&3 2>/dev/null; timeout 60 cat <&3 2>/dev/null; exit 0"});

@@ -1,3 +1,4 @@
+#include "core/QuoteProtocol.h"
 #include "tests/quoteservice/RawHttpClient.h"
 #include "tests/support/QuoteServer.h"
 #include "tests/support/TestRegistry.h"
@@ -92,7 +93,8 @@ private slots:
         QTest::addColumn<QByteArray>("request");
         QTest::newRow("root") << QByteArray("GET / HTTP/1.1\r\n\r\n");
         QTest::newRow("other file") << QByteArray("GET /download/other.csv?symbols=X HTTP/1.1\r\n\r\n");
-        QTest::newRow("longer path") << QByteArray("GET /download/quotes.csv/x HTTP/1.1\r\n\r\n");
+        QTest::newRow("longer path") << "GET " + QByteArray::fromStdString(std::string(QuoteProtocol::Path)) +
+                                            "/x HTTP/1.1\r\n\r\n";
     }
     void otherPathsAreNotFound() {
         QFETCH(QByteArray, request);

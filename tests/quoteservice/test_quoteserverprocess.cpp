@@ -1,4 +1,5 @@
 #include "common/Errors.h"
+#include "core/QuoteProtocol.h"
 #include "tests/quoteservice/RawHttpClient.h"
 #include "tests/support/ChartFixture.h"
 #include "tests/support/QuoteServer.h"
@@ -174,9 +175,9 @@ private slots:
             QuoteServer server;
             QVERIFY(server.isRunning());
             QCOMPARE(server.hostPort(), QString("127.0.0.1:%1").arg(server.port()));
-            QCOMPARE(server.quoteUrl("A B&C"),
-                     QString("http://127.0.0.1:%1/download/quotes.csv?format=sl&ext=.csv&symbols=A B&C")
-                         .arg(server.port()));
+            QCOMPARE(server.quoteUrl("A B&C"), QString("http://127.0.0.1:%1").arg(server.port()) +
+                                                   QLatin1StringView(QuoteProtocol::TargetBeforeCode) +
+                                                   "A B&C");
             port = server.port();
         }
         QVERIFY(!RawHttpClient(port).isConnected());

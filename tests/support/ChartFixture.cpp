@@ -1,5 +1,7 @@
 #include "ChartFixture.h"
 
+#include "tests/support/LoopbackServer.h"
+
 #include <QFile>
 #include <httplib.h>
 
@@ -65,15 +67,8 @@ ChartFixture::ChartFixture(const QString& certificate, const QString& key) {
     });
     if (!server_->is_valid())
         return;
-    port_ = server_->bind_to_any_port("127.0.0.1");
-    if (port_ <= 0) {
-        port_ = 0;
-        return;
-    }
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    // A stop before the loop runs would be lost, and the loop would never end.
-    for (int i = 0; i < 30'000 && !server_->is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    loopback_ = std::make_unique<LoopbackServer>(*server_);
+    port_ = loopback_->port();
 }
 
 void ChartFixture::answer(const Reply& reply, httplib::Response& response) {
@@ -104,9 +99,7 @@ void ChartFixture::answer(const Reply& reply, httplib::Response& response) {
 
 ChartFixture::~ChartFixture() {
     stopping_ = true;
-    server_->stop();
-    if (thread_.joinable())
-        thread_.join();
+    loopback_.reset();
 }
 
 void ChartFixture::set(const QString& symbol, const Reply& reply) {

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <thread>
 
+class LoopbackServer;
+
 namespace httplib {
 class Server;
 struct Response;
@@ -74,7 +76,7 @@ private:
     void answer(const Reply& reply, httplib::Response& response);
 
     std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
+    std::unique_ptr<LoopbackServer> loopback_;
     int port_ = 0;
     bool tls_ = false;
     std::atomic<bool> stopping_{false};

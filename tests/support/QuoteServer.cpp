@@ -1,6 +1,7 @@
 #include "QuoteServer.h"
 
 #include "common/Errors.h"
+#include "core/QuoteProtocol.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -141,7 +142,7 @@ QString QuoteServer::hostPort() const {
 }
 
 QString QuoteServer::quoteUrl(const QString& symbol) const {
-    return QStringLiteral("http://%1/download/quotes.csv?format=sl&ext=.csv&symbols=").arg(hostPort()) +
+    return QStringLiteral("http://") + hostPort() + QLatin1StringView(QuoteProtocol::TargetBeforeCode) +
            symbol;
 }
 

@@ -1,5 +1,7 @@
 #include "common/Errors.h"
 #include "core/GridAlignment.h"
+#include "core/UserSettings.h"
+#include "tests/support/TemporarySettings.h"
 #include "tests/support/TestRegistry.h"
 #include "tests/watchlist/GridSupport.h"
 #include "watchlist/GridControl.h"
@@ -16,12 +18,6 @@
 #include <QTest>
 #include <QtEndian>
 
-namespace {
-
-const QString Organization = QStringLiteral("Tavrune Software Pellory");
-
-} // namespace
-
 class TestWatchListStore : public QObject {
     Q_OBJECT
 public:
@@ -31,7 +27,7 @@ private slots:
     void init() {
         QVERIFY(work_.emplace().isValid());
         deletePicture_.fill(Qt::black);
-        QSettings(Organization).clear();
+        QSettings(UserSettings::Organization()).clear();
     }
 
     void pathExists_data() {
@@ -68,7 +64,7 @@ private slots:
     }
 
     void elseTheListFileGoesIntoTheUsersDataFolder() {
-        const QString data = work_->filePath("data/Tavrune Software Pellory");
+        const QString data = TemporarySettings::DataFolder(work_->path());
         QCOMPARE(ChooseWatchListPlaces(work_->filePath("not/here"), data).file(),
                  QDir(data).filePath("watchlist.tvw"));
         QVERIFY(QFileInfo(data).isDir());
@@ -79,7 +75,7 @@ private slots:
         QCOMPARE(file, QDir(QCoreApplication::applicationDirPath()).filePath("watchlist.tvw"));
         QCOMPARE(WatchListFiles().file(), file);
         QCOMPARE(WatchListFiles().other(),
-                 QDir(home_).filePath("data/Tavrune Software Pellory/watchlist.tvw"));
+                 QDir(TemporarySettings::DataFolder(home_)).filePath("watchlist.tvw"));
     }
 
     // An installed program keeps its list in the data folder even where it may write beside itself.
@@ -254,8 +250,9 @@ private slots:
         QFETCH(QString, read);
         WriteInterval(minutes);
         QCOMPARE(ReadInterval(), read);
-        // Written through to the user's settings file at once, under the organisation's name alone.
-        const QByteArray written = readAll(QDir(home_).filePath("config/Tavrune Software Pellory.conf"));
+        // Written through to the user's settings file at once, under the organisation's name alone, in the
+        // layout every version reads.
+        const QByteArray written = readAll(TemporarySettings::SettingsFile(home_));
         QVERIFY2(written.contains("[Settings]\nminTillUpdate="), written.constData());
     }
 
@@ -284,8 +281,7 @@ int RunWatchListStore(int argc, char** argv) {
     QTemporaryDir home;
     if (!home.isValid())
         return 1;
-    qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath("config").toLocal8Bit());
-    qputenv("XDG_DATA_HOME", QDir(home.path()).filePath("data").toLocal8Bit());
+    TemporarySettings::UseIn(home.path());
     QApplication app(argc, argv);
     TestWatchListStore test(home.path());
     return QTest::qExec(&test, argc, argv);

@@ -9,9 +9,9 @@
 
 // Made-up prices: every symbol follows its own random walk, seeded from the server's seed and the symbol, so
 // a run with the same seed and the same requests gives the same prices.
-class QuoteBook {
+class DemoWalk {
 public:
-    explicit QuoteBook(std::uint64_t seed) : seed_(seed) {}
+    explicit DemoWalk(std::uint64_t seed) : seed_(seed) {}
 
     // Moves the symbol's price one step and returns its quote line, CR LF included. Thread-safe.
     std::string NextLine(const std::string& symbol, std::time_t now);
