@@ -12,7 +12,7 @@ RUN_TARGETS = pellory sample-watchlist $(if $(DISPLAY)$(WAYLAND_DISPLAY),,screen
 WERROR ?= ON
 CXX_FILES = $(shell git ls-files '*.cpp' '*.h')
 
-.PHONY: all deps configure build run test test-sanitize test-fresh bench fuzz deb deb-check format format-check clean
+.PHONY: all deps configure build run test test-sanitize test-fresh bench fuzz deb deb-check format format-check brace-check brace-fix clean
 
 all: build
 
@@ -53,6 +53,16 @@ format: deps
 
 format-check: deps
 	@clang-format --dry-run -Werror $(CXX_FILES)
+
+# Every if, else, for and while body in braces, which clang-format 14 cannot add: clang-tidy reads the tracked C++
+# files with the build folder's flags (scripts/braces), after the build, which makes the moc's files they include.
+# brace-check only reports, and fails on a body without braces; brace-fix puts them in and lays the files out.
+brace-check: build
+	@scripts/braces check $(BUILD)
+
+brace-fix: build
+	@scripts/braces fix $(BUILD)
+	@clang-format -i $(CXX_FILES)
 
 deb: configure
 	@cmake --build $(BUILD) -j$(JOBS) --target package-contents

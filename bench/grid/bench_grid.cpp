@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
          {std::pair{"sort by Last, ascending (goal: under 200)", int(LastColumn)},
           std::pair{"sort by Last again, descending (goal: under 200)", int(LastColumn)},
           std::pair{"sort by Code (goal: under 200)", int(CodeColumn)}})
-        report(step, [&] {
+        // Captured by name: clang 14, which reads this for the brace check, cannot capture a binding.
+        report(step, [&, column = column] {
             grid.SortByColumn(column);
             app.processEvents();
         });
