@@ -125,8 +125,9 @@ void RefreshWatchList(RefreshTarget target, const FreshQuoteHook& freshQuote) {
             const double percentage = writeQuote(*target.grid, row, quote.record);
             // The service kept the day answer the quote came from, so its details cost no network.
             std::optional<ChartDetails> details;
-            if (target.endpoint.details)
+            if (target.endpoint.details) {
                 guarded([&] { details = target.endpoint.details(code); });
+            }
             MarkQuoteFresh(*target.grid, row, quote.record, percentage, QDateTime::currentDateTime(),
                            target.endpoint.demo, details);
             if (freshQuote)

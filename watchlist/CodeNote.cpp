@@ -73,8 +73,9 @@ QString NotGivenNote(const QuoteRecord& quote) {
 }
 
 QString NameLine(const QString& name, const QString& currency) {
-    if (currency.isEmpty())
+    if (currency.isEmpty()) {
         return name;
+    }
     const QString words = CurrencyWords(currency);
     return name.isEmpty() ? QCoreApplication::translate("Refresh", "Prices in %1").arg(words)
                           : QCoreApplication::translate("Refresh", "%1 – prices in %2").arg(name, words);
@@ -102,8 +103,9 @@ QString EntryNote(const EntryQuote& quote, const QDate& today) {
         quote.staleAt.isValid() ? StaleNote(quote.staleReason, quote.staleAt, quote.quotedAt, quote.hadPrices)
                                 : quote.staleReason;
     QStringList lines;
-    if (const QString named = NameLine(quote.name, quote.currency); !named.isEmpty())
+    if (const QString named = NameLine(quote.name, quote.currency); !named.isEmpty()) {
         lines << named;
+    }
     lines << CodeNote(quote, staleNote, quote.demo, today).split(u'\n', Qt::SkipEmptyParts);
     if (!quote.alertLine.isEmpty())
         lines << quote.alertLine;

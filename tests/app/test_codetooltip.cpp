@@ -159,9 +159,11 @@ private slots:
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QStringList texts;
         ReadList(saved, ColumnCount, 10, [&](ListRow& row) {
-            for (const QVariant& value : row)
-                if (value.typeId() == QMetaType::QString)
+            for (const QVariant& value : row) {
+                if (value.typeId() == QMetaType::QString) {
                     texts << value.toString();
+                }
+            }
         });
         QCOMPARE(texts, shown);
     }

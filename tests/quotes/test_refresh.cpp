@@ -77,8 +77,9 @@ private:
     static StartedQuoteService ownService(const QByteArray& source, const ChartFixture* upstream = nullptr) {
         qputenv("PELLORY_QUOTE_HOST", "");
         qputenv("PELLORY_QUOTE_SOURCE", source);
-        if (upstream)
+        if (upstream) {
             qputenv("PELLORY_CHART_URL", upstream->baseUrl().toLatin1());
+        }
         return StartQuoteService();
     }
     // Labels drawn from here on.
@@ -584,8 +585,9 @@ private slots:
         QVERIFY(grid_->Quote(1).stale);
         const QStringList lines = codeNote(1).split(u'\n');
         QCOMPARE(lines.size(), firstLine.isEmpty() ? 2 : 3);
-        if (!firstLine.isEmpty())
+        if (!firstLine.isEmpty()) {
             QCOMPARE(lines.first(), firstLine);
+        }
     }
 
     // A quote host configured instead of the program's own service tells no name, though the quotes it
