@@ -30,4 +30,9 @@ struct EntryQuote {
     // While an alert of the code has fired and the user has not looked: the bell beside the code, and this
     // line at the end of its note.
     QString alertLine = {};
+    // What the program's own service knew of the code when a quote of it last came: the company's name and
+    // the code of the currency its prices are in ("GBp"), for the note's first line; empty while unknown.
+    // Never saved with the list.
+    QString name = {};
+    QString currency = {};
 };

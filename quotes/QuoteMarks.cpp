@@ -28,7 +28,7 @@ void MarkQuoteStale(GridControl& grid, int row, const QString& reason, const QDa
 }
 
 void MarkQuoteFresh(GridControl& grid, int row, const QuoteRecord& record, double percentage,
-                    const QDateTime& at, bool demo) {
+                    const QDateTime& at, bool demo, const std::optional<ChartDetails>& details) {
     if (!grid.HasEntry(row))
         return;
     const EntryQuote last = grid.Quote(row);
@@ -41,6 +41,8 @@ void MarkQuoteFresh(GridControl& grid, int row, const QuoteRecord& record, doubl
     quote.change = record.ChangeMissing() ? QuoteMove::None : moveOf(record.Change, last.change);
     quote.percentage = record.ChangeMissing() ? QuoteMove::None : moveOf(percentage, last.percentage);
     quote.alertLine = last.alertLine;
+    quote.name = details ? details->name : last.name;
+    quote.currency = details ? details->currency : last.currency;
     grid.SetQuote(row, quote);
 }
 

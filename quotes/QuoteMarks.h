@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/ChartData.h"
 #include "core/QuoteRecord.h"
 #include "watchlist/GridControl.h"
 
 #include <QDateTime>
+#include <optional>
 
 // What the last ask brought, marked on the row's entry, from which the grid draws the row's look. A row
 // whose quote could not be fetched keeps its last prices; it is marked stale, so its code is greyed and the
@@ -13,9 +15,10 @@
 void MarkQuoteStale(GridControl& grid, int row, const QString& reason, const QDateTime& at);
 // percentage: the move the row shows, 0 when none could be worked out. The change's arrow and colour follow
 // its sign and the move's colour the percentage's; a 0 keeps those of the last move, and a quote without a
-// change takes them away.
+// change takes them away. details: what the program's own service knows of the code, whose name and
+// currency the row takes; without them the row keeps what it knew.
 void MarkQuoteFresh(GridControl& grid, int row, const QuoteRecord& quote, double percentage,
-                    const QDateTime& at, bool demo);
+                    const QDateTime& at, bool demo, const std::optional<ChartDetails>& details);
 
 // At start every row with prices holds those of the saved list, however old: each is marked stale with
 // "Prices from the saved list of <written>.", written being when the list file was written.

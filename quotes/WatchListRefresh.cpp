@@ -123,8 +123,13 @@ void RefreshWatchList(RefreshTarget target, const FreshQuoteHook& freshQuote) {
         ++asked;
         if (quote.fresh) {
             const double percentage = writeQuote(*target.grid, row, quote.record);
+            // The service kept the day answer the quote came from, so its details cost no network.
+            std::optional<ChartDetails> details;
+            if (target.endpoint.details) {
+                guarded([&] { details = target.endpoint.details(code); });
+            }
             MarkQuoteFresh(*target.grid, row, quote.record, percentage, QDateTime::currentDateTime(),
-                           target.endpoint.demo);
+                           target.endpoint.demo, details);
             if (freshQuote)
                 guarded([&] { freshQuote(row, quote.record); });
         } else {

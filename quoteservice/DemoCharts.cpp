@@ -1,5 +1,7 @@
 #include "DemoCharts.h"
 
+#include "core/SampleList.h"
+
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -142,6 +144,20 @@ ChartBar::Session SessionAt(const QTime& time) {
 
 } // namespace
 
+ChartDetails DemoDetails(const std::string& code) {
+    ChartDetails details;
+    details.code = QString::fromStdString(code);
+    details.demo = true;
+    const auto sample = std::find_if(SampleCodes.begin(), SampleCodes.end(), [&](const SampleCode& known) {
+        return known.code.compare(details.code, Qt::CaseInsensitive) == 0;
+    });
+    if (sample != SampleCodes.end()) {
+        details.name = sample->name.toString();
+        details.currency = sample->currency.toString();
+    }
+    return details;
+}
+
 ChartAnswer DemoChart(const std::string& code, ChartRange range, const QDateTime& now) {
     const auto utcNow = now.toUTC();
     const std::string seedText = code + "|" + ChartAskFor(range).range;
@@ -177,8 +193,7 @@ ChartAnswer DemoChart(const std::string& code, ChartRange range, const QDateTime
     }
 
     auto& details = chart.details;
-    details.code = QString::fromStdString(code);
-    details.demo = true;
+    details = DemoDetails(code);
     if (chart.bars.empty()) {
         answer.outcome = ChartAnswer::Outcome::NoBars;
         return answer;

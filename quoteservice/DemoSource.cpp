@@ -37,3 +37,7 @@ void DemoSource::Chart(const std::string& code, ChartRange range, ChartDone done
     const auto now = clock_ ? clock_() : std::chrono::system_clock::now();
     done(DemoChart(code, range, QDateTime::fromSecsSinceEpoch(std::chrono::system_clock::to_time_t(now))));
 }
+
+std::optional<ChartDetails> DemoSource::Details(const std::string& code) {
+    return DemoDetails(code);
+}

@@ -18,6 +18,7 @@ public:
     bool IsDemo() const override { return true; }
     void Search(const QString& text, SearchDone done) override;
     void Chart(const std::string& code, ChartRange range, ChartDone done) override;
+    std::optional<ChartDetails> Details(const std::string& code) override;
 
 private:
     DemoWalk& demoWalk_;

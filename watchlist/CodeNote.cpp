@@ -1,5 +1,7 @@
 #include "CodeNote.h"
 
+#include "core/CurrencyWords.h"
+
 #include <QCoreApplication>
 #include <QLocale>
 #include <QStringList>
@@ -70,6 +72,15 @@ QString NotGivenNote(const QuoteRecord& quote) {
     return QCoreApplication::translate("Refresh", "No %1 from the source.").arg(named);
 }
 
+QString NameLine(const QString& name, const QString& currency) {
+    if (currency.isEmpty()) {
+        return name;
+    }
+    const QString words = CurrencyWords(currency);
+    return name.isEmpty() ? QCoreApplication::translate("Refresh", "Prices in %1").arg(words)
+                          : QCoreApplication::translate("Refresh", "%1 – prices in %2").arg(name, words);
+}
+
 QString CodeNote(const EntryQuote& quote, const QString& staleNote, bool demo, const QDate& today) {
     QStringList lines;
     if (quote.stale && !staleNote.isEmpty())
@@ -91,7 +102,11 @@ QString EntryNote(const EntryQuote& quote, const QDate& today) {
     const QString staleNote =
         quote.staleAt.isValid() ? StaleNote(quote.staleReason, quote.staleAt, quote.quotedAt, quote.hadPrices)
                                 : quote.staleReason;
-    QStringList lines = CodeNote(quote, staleNote, quote.demo, today).split(u'\n', Qt::SkipEmptyParts);
+    QStringList lines;
+    if (const QString named = NameLine(quote.name, quote.currency); !named.isEmpty()) {
+        lines << named;
+    }
+    lines << CodeNote(quote, staleNote, quote.demo, today).split(u'\n', Qt::SkipEmptyParts);
     if (!quote.alertLine.isEmpty())
         lines << quote.alertLine;
     return lines.join(u'\n');

@@ -25,6 +25,10 @@ QString NotGivenNote(const QuoteRecord& quote);
 // demo source made the prices up. Whatever else a row has to say goes after these.
 QString CodeNote(const EntryQuote& quote, const QString& staleNote, bool demo, const QDate& today);
 
-// All an entry's code cell says: CodeNote, with the stale note worked out from why and when the ask failed,
-// then the line of an alert that fired. Empty when there is nothing to say.
+// "<name> – prices in <currency in words>", "<name>" when the currency is unknown, "Prices in <currency in
+// words>" when only it is known; empty when neither is.
+QString NameLine(const QString& name, const QString& currency);
+
+// All an entry's code cell says: the name line, then CodeNote, with the stale note worked out from why and
+// when the ask failed, then the line of an alert that fired. Empty when there is nothing to say.
 QString EntryNote(const EntryQuote& quote, const QDate& today);

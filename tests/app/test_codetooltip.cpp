@@ -1,5 +1,6 @@
 #include "app/QuoteServiceStart.h"
 #include "core/Columns.h"
+#include "core/ListFile.h"
 #include "quoteservice/EmbeddedQuoteService.h"
 #include "tests/app/WindowFixture.h"
 #include "tests/support/ChartFixture.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QHelpEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -45,8 +47,8 @@ QString shownText(const QLabel& label) {
 
 } // namespace
 
-// Text from outside reaches the code cell's tooltip as its characters: a reason the chart endpoint gave,
-// through the program's own service into the window, shown by resting the pointer on the cell.
+// Text from outside reaches the code cell's tooltip as its characters: a reason or a company's name the chart
+// endpoint gave, through the program's own service into the window, shown by resting the pointer on the cell.
 class TestCodeToolTip : public WindowTest {
     Q_OBJECT
     std::unique_ptr<ChartFixture> upstream_;
@@ -84,7 +86,8 @@ private slots:
     void outsideTextShowsAsItsCharacters() {
         QFETCH(QString, text);
         QVERIFY(f_->showActive());
-        // A good quote first, so the refused one leaves a second note: the time of the last trade.
+        // A good quote first, so the refused one leaves more notes: the currency and the time of the last
+        // trade.
         upstream_->set("IBM", {200, "us-equity.json"});
         f_->control<QLineEdit>("txtCode")->setText("ibm");
         auto* exchanges = f_->control<QComboBox>("cmbExchange");
@@ -108,9 +111,10 @@ private slots:
         // Kept as it came.
         const QString note = grid().CellToolTip(1, CodeColumn);
         const QStringList notes = note.split(u'\n');
-        QCOMPARE(notes.size(), 2);
-        QVERIFY2(notes[0].contains(": " + text + ". Prices from "), qPrintable(note));
-        QVERIFY2(notes[1].startsWith("Last trade "), qPrintable(note));
+        QCOMPARE(notes.size(), 3);
+        QCOMPARE(notes[0], "Prices in US dollar (USD)");
+        QVERIFY2(notes[1].contains(": " + text + ". Prices from "), qPrintable(note));
+        QVERIFY2(notes[2].startsWith("Last trade "), qPrintable(note));
 
         const QRect cell = grid().visualRect(grid().model()->index(0, CodeColumn));
         QHelpEvent rest(QEvent::ToolTip, cell.center(), grid().viewport()->mapToGlobal(cell.center()));
@@ -121,6 +125,47 @@ private slots:
         const QSize screen = tip->screen()->geometry().size();
         QVERIFY2(tip->width() <= screen.width() && tip->height() <= screen.height(),
                  qPrintable(QString("%1x%2").arg(tip->width()).arg(tip->height())));
+    }
+
+    // The company's name and the currency in words lead the code's note once the program's own service
+    // knows them, a name holding markup shown as its characters, and the list file keeps neither.
+    void nameAndCurrencyLeadTheNote() {
+        QVERIFY(f_->showActive());
+        upstream_->set("ACME.L", {200, "markup-name.json"});
+        f_->control<QLineEdit>("txtCode")->setText("acme");
+        auto* exchanges = f_->control<QComboBox>("cmbExchange");
+        exchanges->setCurrentIndex(exchanges->findText("London Stock Exchange (LSE)"));
+        QTest::mouseClick(f_->control<QPushButton>("cmbGetQuote"), Qt::LeftButton);
+        QCOMPARE(grid().TextMatrix(1, CodeColumn), "ACME.L");
+        QVERIFY(!grid().Quote(1).stale);
+
+        const QString note = grid().CellToolTip(1, CodeColumn);
+        const QString firstLine = "<b>Acme</b> & <img src=x width=20000 height=20000> Holdings plc – prices "
+                                  "in pence sterling (GBp)";
+        QCOMPARE(note.section(u'\n', 0, 0), firstLine);
+        const QModelIndex code = grid().model()->index(0, CodeColumn);
+        QCOMPARE(code.data(Qt::AccessibleDescriptionRole).toString(), note);
+        const QRect cell = grid().visualRect(code);
+        QHelpEvent rest(QEvent::ToolTip, cell.center(), grid().viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(grid().viewport(), &rest);
+        const QLabel* tip = shownToolTip();
+        QVERIFY(tip);
+        QCOMPARE(shownText(*tip), note);
+
+        // The file holds the row's texts, its code and its move, and nothing more.
+        const QStringList shown{grid().TextMatrix(1, CodeColumn), grid().TextMatrix(1, MoveColumn)};
+        f_->window->close();
+        QFile saved(f_->listFile());
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QStringList texts;
+        ReadList(saved, ColumnCount, 10, [&](ListRow& row) {
+            for (const QVariant& value : row) {
+                if (value.typeId() == QMetaType::QString) {
+                    texts << value.toString();
+                }
+            }
+        });
+        QCOMPARE(texts, shown);
     }
 };
 

@@ -225,7 +225,8 @@ private slots:
     }
 
     // Replies of every kind the chart endpoint sends, through the program's own service into the window: each
-    // row's cells as shown (with its arrow) and what its code says, to the eye and to a screen reader.
+    // row's cells as shown (with its arrow) and what its code says, to the eye and to a screen reader, the
+    // currency its prices are in first.
     void liveFiguresReachTheWindowAsTheyAre_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("file");
@@ -235,38 +236,38 @@ private slots:
             << "EURUSD"
             << "currency-pair.json"
             << "EURUSD|1.0436|-0.0012 (down)|-0.115 %|1.0447|1.0462|1.0421|1.0436|0.0"
-            << "Last trade 4:00pm Wed 25 Sep 2024, exchange time.";
+            << "Prices in US dollar (USD) / Last trade 4:00pm Wed 25 Sep 2024, exchange time.";
         QTest::newRow("yield index in three decimals")
             << "TNX"
             << "yield-index.json"
             << "TNX|4.275|-0.123 (down)|-2.797 %|4.392|4.31|4.262|4.275|0.0"
-            << "Last trade 3:00pm Tue 4 Jun 2024, exchange time.";
+            << "Prices in US dollar (USD) / Last trade 3:00pm Tue 4 Jun 2024, exchange time.";
         QTest::newRow("day high below the last price")
             << "IRX"
             << "high-below-last.json"
             << "IRX|5.245|0.01 (up)|0.191 %|5.235|5.245|5.23|5.245|0.0"
-            << "Last trade 2:58pm Tue 4 Jun 2024, exchange time.";
+            << "Prices in US dollar (USD) / Last trade 2:58pm Tue 4 Jun 2024, exchange time.";
         QTest::newRow("penny share")
             << "PENNY"
             << "penny-share.json"
             << "PENNY|0.0345|0.0015 (up)|4.545 %|0.0335|0.036|0.033|0.0345|1,234,567.0"
-            << "Last trade 4:10pm Wed 5 Jun 2024, exchange time.";
-        QTest::newRow("weekend reply without bars")
-            << "WKND"
-            << "weekend.json"
-            << "WKND|170.01|0.99 (up)|0.586 %||||170.01|"
-            << "Last trade 4:00pm Fri 7 Jun 2024, exchange time. / No open price, day's high, day's low or "
-               "volume from the source.";
+            << "Prices in Australian dollar (AUD) / Last trade 4:10pm Wed 5 Jun 2024, exchange time.";
+        QTest::newRow("weekend reply without bars") << "WKND"
+                                                    << "weekend.json"
+                                                    << "WKND|170.01|0.99 (up)|0.586 %||||170.01|"
+                                                    << "Prices in US dollar (USD) / Last trade 4:00pm Fri 7 "
+                                                       "Jun 2024, exchange time. / No open price, "
+                                                       "day's high, day's low or volume from the source.";
         QTest::newRow("intraday bars with a null")
             << "INTRA"
             << "intraday.json"
             << "INTRA|102.8|2.8 (up)|2.8 %|101.0|103.0|100.2|102.8|1,700.0"
-            << "Last trade 9:44am Tue 4 Jun 2024, exchange time.";
+            << "Prices in US dollar (USD) / Last trade 9:44am Tue 4 Jun 2024, exchange time.";
         QTest::newRow("trade before the clocks went back")
             << "BST"
             << "before-summer-time-change.json"
             << "BST|70.52|-0.38 (down)|-0.536 %|70.8|71.1|70.2|70.52|45,678,901.0"
-            << "Last trade 4:30pm Fri 25 Oct 2024, exchange time.";
+            << "Prices in pence sterling (GBp) / Last trade 4:30pm Fri 25 Oct 2024, exchange time.";
         QTest::newRow("no trade for three weeks") << "HALT"
                                                   << "halted.json"
                                                   << "HALT||||||||"
@@ -330,7 +331,8 @@ private slots:
         QCOMPARE(tips.size(), 3);
         for (const QString& tip : tips) {
             if (upstreamRequests == 2)
-                QVERIFY2(tip.contains(QRegularExpression("^tip\\d=Last trade ")), qPrintable(tip));
+                QVERIFY2(tip.contains(QRegularExpression("^tip\\d=Prices in [^/]+ / Last trade ")),
+                         qPrintable(tip));
             else
                 QVERIFY2(tip.endsWith("=" + old), qPrintable(tip));
         }
@@ -341,7 +343,7 @@ private slots:
     }
 
     // Made-up prices are never taken for real ones: the caption says so, and so does each quoted code, to
-    // the eye and to a screen reader.
+    // the eye and to a screen reader, after the name and currency the demo source knows of it.
     void demoSourceSaysSoInTheCaptionAndOnEachQuotedCode() {
         const Run run = startEmbedded({{"PELLORY_QUOTE_SOURCE", "demo"}},
                                       {"add:ibm:NYSE Stock Exchanges (NYS)",
@@ -349,11 +351,19 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.report.size(), 5);
         QCOMPARE(run.report[0], "caption=Pellory - Provided by Tavrune Software - demo prices");
-        // The demo's time of trade is the moment it made the price up.
-        const QRegularExpression labelled(
-            "^(tip|description)[12]=Last trade .*, exchange time\\. / demo price$");
-        for (const QString& line : run.report.mid(1))
-            QVERIFY2(labelled.match(line).hasMatch(), qPrintable(line));
+        // The sample list's company and its market's currency first; the demo's time of trade is the moment
+        // it made the price up.
+        const QString named[] = {
+            "International Business Machines Corporation – prices in US dollar \\(USD\\)",
+            "BHP Group Limited – prices in Australian dollar \\(AUD\\)"};
+        for (int row = 1; row <= 2; ++row) {
+            const QRegularExpression labelled(
+                QString("^(tip|description)%1=%2 / Last trade .*, exchange time\\. / "
+                        "demo price$")
+                    .arg(row)
+                    .arg(named[row - 1]));
+            QCOMPARE(run.report.filter(labelled).size(), 2);
+        }
     }
 
     void init() {

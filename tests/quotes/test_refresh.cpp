@@ -72,6 +72,16 @@ private:
     RefreshTarget target(QuoteEndpoint endpoint = ConfiguredQuoteEndpoint()) {
         return RefreshTarget{grid_.get(), bar_.get(), [this] { return unloaded_; }, std::move(endpoint)};
     }
+    // The program's own service, started as the program starts it (so the window's requests carry its
+    // secret), on the source named: live from the chart stand-in, or demo.
+    static StartedQuoteService ownService(const QByteArray& source, const ChartFixture* upstream = nullptr) {
+        qputenv("PELLORY_QUOTE_HOST", "");
+        qputenv("PELLORY_QUOTE_SOURCE", source);
+        if (upstream) {
+            qputenv("PELLORY_CHART_URL", upstream->baseUrl().toLatin1());
+        }
+        return StartQuoteService();
+    }
     // Labels drawn from here on.
     std::unique_ptr<QSignalSpy> watchBar() {
         return std::make_unique<QSignalSpy>(bar_.get(), &PictureBox::Printed);
@@ -458,11 +468,7 @@ private slots:
         const QStringList codes{"C1", "C2", "C3", "C4", "C5", "C6"};
         for (const QString& code : codes)
             upstream.set(code, {200, "us-equity.json"});
-        // Started as the program starts it, so the window's requests carry its secret.
-        qputenv("PELLORY_QUOTE_HOST", "");
-        qputenv("PELLORY_QUOTE_SOURCE", "live");
-        qputenv("PELLORY_CHART_URL", upstream.baseUrl().toLatin1());
-        const StartedQuoteService started = StartQuoteService();
+        const StartedQuoteService started = ownService("live", &upstream);
         QVERIFY(started.service);
         fillGrid(codes);
         const RefreshTarget run = target(started.endpoint);
@@ -525,10 +531,7 @@ private slots:
         const QByteArray reply =
             R"({"chart":{"result":[{"meta":{)" + meta.toLatin1() + R"(}}],"error":null}})";
         upstream.set("COIN", {200, QString(), false, {}, reply});
-        qputenv("PELLORY_QUOTE_HOST", "");
-        qputenv("PELLORY_QUOTE_SOURCE", "live");
-        qputenv("PELLORY_CHART_URL", upstream.baseUrl().toLatin1());
-        const StartedQuoteService started = StartQuoteService();
+        const StartedQuoteService started = ownService("live", &upstream);
         QVERIFY(started.service);
         SetUpWatchListGrid(*grid_, PriceDecimals::AsNeeded);
         fillGrid({"COIN"});
@@ -537,6 +540,86 @@ private slots:
         QCOMPARE(grid_->TextMatrix(1, LastColumn), last);
         QCOMPARE(grid_->TextMatrix(1, CloseColumn), last);
         QCOMPARE(grid_->TextMatrix(1, ChangeColumn), change);
+    }
+
+    // With the program's own service a code's note starts with the company's name and the currency its prices
+    // are in, told by the day answer its quote was made from; a later failed ask keeps them.
+    void ownServiceNamesTheCode_data() {
+        QTest::addColumn<QString>("meta"); // the chart reply's name and currency
+        QTest::addColumn<QString>("firstLine");
+        QTest::newRow("a US share")
+            << R"("currency":"USD","longName":"International Business Machines Corporation")"
+            << "International Business Machines Corporation – prices in US dollar (USD)";
+        QTest::newRow("a London share")
+            << R"("currency":"GBp","longName":"Vodafone Group Public Limited Company")"
+            << "Vodafone Group Public Limited Company – prices in pence sterling (GBp)";
+        QTest::newRow("a short name alone") << R"("currency":"EUR","shortName":"  SAP   SE ")"
+                                            << "SAP SE – prices in euro (EUR)";
+        QTest::newRow("no currency") << R"("currency":null,"longName":"Acme Holdings plc")"
+                                     << "Acme Holdings plc";
+        QTest::newRow("no name") << R"("currency":"ZAc")"
+                                 << "Prices in South African cents (ZAc)";
+        QTest::newRow("neither") << R"("currency":null)" << QString();
+    }
+    void ownServiceNamesTheCode() {
+        QFETCH(QString, meta);
+        QFETCH(QString, firstLine);
+        ChartFixture upstream;
+        QVERIFY(upstream.isRunning());
+        const QByteArray reply =
+            R"({"chart":{"result":[{"meta":{"regularMarketPrice":12.5,"previousClose":12,)" + meta.toUtf8() +
+            R"(}}],"error":null}})";
+        upstream.set("CODE", {200, QString(), false, {}, reply});
+        StartedQuoteService started = ownService("live", &upstream);
+        QVERIFY(started.service);
+        fillGrid({"CODE"});
+        const RefreshTarget run = target(started.endpoint);
+        RefreshWatchList(run);
+        QVERIFY2(!grid_->Quote(1).stale, qPrintable(codeNote(1)));
+        // The rest of the note is what the row says without a name.
+        const QString rest = "No open price, day's high, day's low or volume from the source.";
+        QCOMPARE(codeNote(1), firstLine.isEmpty() ? rest : firstLine + u'\n' + rest);
+
+        started.service.reset();
+        RefreshWatchList(run);
+        QVERIFY(grid_->Quote(1).stale);
+        const QStringList lines = codeNote(1).split(u'\n');
+        QCOMPARE(lines.size(), firstLine.isEmpty() ? 2 : 3);
+        if (!firstLine.isEmpty()) {
+            QCOMPARE(lines.first(), firstLine);
+        }
+    }
+
+    // A quote host configured instead of the program's own service tells no name, though the quotes it
+    // serves come from the same replies.
+    void aConfiguredHostNamesNoCode() {
+        ChartFixture upstream;
+        QVERIFY(upstream.isRunning());
+        upstream.set("IBM", {200, "day-after-close.json"});
+        const QuoteServer host({"--source", "live", "--chart-url", upstream.baseUrl()});
+        QVERIFY(host.isRunning());
+        qputenv("PELLORY_QUOTE_HOST", host.hostPort().toLatin1());
+        const RefreshTarget run = target();
+        QVERIFY(!run.endpoint.details);
+        fillGrid({"IBM"});
+        RefreshWatchList(run);
+        QVERIFY2(!grid_->Quote(1).stale, qPrintable(codeNote(1)));
+        QVERIFY2(codeNote(1).startsWith("Last trade "), qPrintable(codeNote(1)));
+    }
+
+    // The demo source names the sample list's codes and the currency their market prices them in; a code
+    // outside the list gets no name.
+    void demoPricesNameTheSampleCodes() {
+        const StartedQuoteService started = ownService("demo");
+        QVERIFY(started.service);
+        fillGrid({"VOD.L", "IBM", "NOT.LISTED"});
+        RefreshWatchList(target(started.endpoint));
+        QCOMPARE(codeNote(1).section(u'\n', 0, 0),
+                 "Vodafone Group Public Limited Company – prices in pence sterling (GBp)");
+        QCOMPARE(codeNote(2).section(u'\n', 0, 0),
+                 "International Business Machines Corporation – prices in US dollar (USD)");
+        QVERIFY2(codeNote(3).startsWith("Last trade "), qPrintable(codeNote(3)));
+        QVERIFY2(codeNote(3).endsWith("demo price"), qPrintable(codeNote(3)));
     }
 
     // Rows are addressed by index: a quote that arrives for a row that has moved or gone is not written
