@@ -14,7 +14,7 @@ QString FileName();
 
 // The group of the program's own settings, and its keys.
 inline constexpr QLatin1StringView Group{"Settings"};
-inline constexpr QLatin1StringView IntervalKey{"minTillUpdate"}; // the refresh interval in minutes, as text
+inline constexpr QLatin1StringView IntervalKey{"minTillUpdate"};  // the refresh interval in minutes, as text
 inline constexpr QLatin1StringView QuoteSourceKey{"quoteSource"}; // "live" or "demo" for the embedded service
 // "Settings/minTillUpdate" for IntervalKey: the key as QSettings takes it outside the group.
 QString InGroup(QLatin1StringView key);

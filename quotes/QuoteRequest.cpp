@@ -51,7 +51,8 @@ QString statusOf(const QString& statusLine) {
 } // namespace
 
 QString QuoteUrl(const QuoteEndpoint& endpoint, const QString& symbol) {
-    return QStringLiteral("http://") + endpoint.hostPort + QLatin1StringView(QuoteProtocol::TargetBeforeCode) +
+    return QStringLiteral("http://") + endpoint.hostPort +
+           QLatin1StringView(QuoteProtocol::TargetBeforeCode) +
            QString::fromLatin1(QUrl::toPercentEncoding(symbol));
 }
 

@@ -10,9 +10,9 @@ namespace httplib {
 class Server;
 } // namespace httplib
 
-// Serves a cpp-httplib server, its routes set already, on 127.0.0.1 at a port of the system's choosing, from a
-// thread of its own: from construction until destruction, and for the lifetime given at most, so a test that
-// goes wrong never leaves it serving. The server must outlive this object.
+// Serves a cpp-httplib server, its routes set already, on 127.0.0.1 at a port of the system's choosing, from
+// a thread of its own: from construction until destruction, and for the lifetime given at most, so a test
+// that goes wrong never leaves it serving. The server must outlive this object.
 class LoopbackServer {
 public:
     explicit LoopbackServer(httplib::Server& server,
