@@ -271,10 +271,8 @@ void rowsAtEachDelay(QTextStream& out, std::optional<int> delayAlone) {
                     << " times the floor of two requests per row";
                 if (delay == 5)
                     out << " (goal: at most 1.10)";
-            } else {
-                out << ", client CPU " << QString::number(run.cpuSeconds / rows * 1e6, 'f', 0)
-                    << " µs per row";
             }
+            out << ", client CPU " << QString::number(run.cpuSeconds / rows * 1e6, 'f', 0) << " µs per row";
             out << "; a row " << QString::number(row * 1e3, 'f', 3) << " ms, "
                 << QString::number(row / pair, 'f', 2)
                 << " times the bare libcurl HEAD (HTTP/1.0) + GET pair against the same server ("
