@@ -273,12 +273,16 @@ void rowsAtEachDelay(QTextStream& out, std::optional<int> delayAlone) {
                     out << " (goal: at most 1.10)";
             }
             out << ", client CPU " << QString::number(run.cpuSeconds / rows * 1e6, 'f', 0) << " µs per row";
-            out << "; a row " << QString::number(row * 1e3, 'f', 3) << " ms, "
-                << QString::number(row / pair, 'f', 2)
-                << " times the bare libcurl HEAD (HTTP/1.0) + GET pair against the same server ("
-                << QString::number(pair * 1e3, 'f', 3) << " ms)";
-            if (delay == 0)
-                out << " (goal: at most 2.0)";
+            out << "; a row " << QString::number(row * 1e3, 'f', 3) << " ms, ";
+            if (pair <= 0) {
+                out << "the bare libcurl HEAD (HTTP/1.0) + GET pair against the same server failed";
+            } else {
+                out << QString::number(row / pair, 'f', 2)
+                    << " times the bare libcurl HEAD (HTTP/1.0) + GET pair against the same server ("
+                    << QString::number(pair * 1e3, 'f', 3) << " ms)";
+                if (delay == 0)
+                    out << " (goal: at most 2.0)";
+            }
             out << "\n";
             out.flush();
         }
