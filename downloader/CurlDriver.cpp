@@ -21,6 +21,8 @@ CurlDriver::CurlDriver() {
 }
 
 CurlDriver::~CurlDriver() {
+    for (CURL* easy : idle_)
+        curl_easy_cleanup(easy);
     curl_multi_cleanup(multi_);
 }
 
@@ -38,6 +40,23 @@ void CurlDriver::stop(CurlTransfer& transfer) {
         return;
     curl_multi_remove_handle(multi_, transfer.easy());
     transfer.inMulti = false;
+}
+
+CURL* CurlDriver::takeEasy() {
+    if (idle_.empty())
+        return curl_easy_init();
+    CURL* easy = idle_.back();
+    idle_.pop_back();
+    return easy;
+}
+
+void CurlDriver::giveBack(CURL* easy) {
+    if (idle_.size() >= KeptEasyHandles) {
+        curl_easy_cleanup(easy);
+        return;
+    }
+    curl_easy_reset(easy);
+    idle_.push_back(easy);
 }
 
 void CurlDriver::perform() {

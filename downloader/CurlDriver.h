@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 #include <functional>
 #include <optional>
+#include <vector>
 
 // The one curl multi handle of the process. Its connection cache outlives every session, so a HEAD and the
 // GET after it, or the quotes of a whole refresh, share a connection where the server allows it.
@@ -15,6 +16,12 @@ public:
 
     bool start(CurlTransfer& transfer);
     void stop(CurlTransfer& transfer);
+
+    // An easy handle with every option at its default, or null: one that an ended transfer gave back when
+    // there is one, so that a refresh does not make and free two of them for every row.
+    CURL* takeEasy();
+    // Takes back the handle of a transfer that is over and out of the multi handle.
+    void giveBack(CURL* easy);
 
     // Runs every transfer until ready() holds, or the transfer ends, is closed or stalls (then it fails).
     // Between polls it pumps window messages, never from inside a curl callback, so whatever runs there may
@@ -31,4 +38,7 @@ private:
                              std::chrono::milliseconds stall);
 
     CURLM* multi_ = nullptr;
+    // Requests run inside one another's pumps, so a few handles may be in use at once.
+    static constexpr std::size_t KeptEasyHandles = 4;
+    std::vector<CURL*> idle_;
 };

@@ -1,5 +1,7 @@
 #include "CurlTransfer.h"
 
+#include "downloader/CurlDriver.h"
+
 #include <cstring>
 
 namespace {
@@ -24,13 +26,16 @@ CurlTransfer::CurlTransfer(const SessionSettings& session, const TransferRequest
     // A request has until the connect allowance is spent before the stall clock starts.
     started_ = Clock::now();
     lastActivity_ = started_ + connectTimeout;
-    easy_ = curl_easy_init();
+    easy_ = CurlDriver::instance().takeEasy();
     configured_ = easy_ && configure(session, request, connectTimeout);
 }
 
 CurlTransfer::~CurlTransfer() {
-    if (easy_)
-        curl_easy_cleanup(easy_);
+    if (easy_) {
+        CurlDriver& driver = CurlDriver::instance();
+        driver.stop(*this);
+        driver.giveBack(easy_);
+    }
     curl_slist_free_all(headerList_);
 }
 

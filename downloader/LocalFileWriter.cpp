@@ -39,9 +39,11 @@ void LocalFileWriter::open(const QString& path, bool fresh) {
         throw FileError("the local file is not a writable regular file");
     }
     const int flags = ::fcntl(fd, F_GETFL);
+    // An empty file is left as it is: truncating it anyway makes ext4 flush it to disk when it is closed.
+    const bool emptying = fresh && info.st_size > 0;
     const bool ready = flags >= 0 &&
                        ::fcntl(fd, F_SETFL, (flags & ~O_NONBLOCK) | (fresh ? 0 : O_APPEND)) == 0 &&
-                       (!fresh || ::ftruncate(fd, 0) == 0);
+                       (!emptying || ::ftruncate(fd, 0) == 0);
     if (!ready) {
         const int code = errno;
         ::close(fd);

@@ -12,11 +12,12 @@ namespace {
 
 constexpr std::uint32_t HeaderBufferSize = 1024;
 
-// The value of the first header whose name (matched without regard to letter case) is followed by exactly
-// the given text; it runs up to the CR LF that ends its line.
-std::optional<QString> headerValue(const QByteArray& buffer, const char* nameColonBlank) {
+// The value of the first header whose name (matched without regard to letter case: lowered is the buffer in
+// lower case) is followed by exactly the given lower-case text; it runs up to the CR LF that ends its line.
+std::optional<QString> headerValue(const QByteArray& buffer, const QByteArray& lowered,
+                                   const char* nameColonBlank) {
     const QByteArray name(nameColonBlank);
-    const qsizetype match = buffer.toLower().indexOf(name);
+    const qsizetype match = lowered.indexOf(name);
     if (match < 0)
         return std::nullopt;
     const qsizetype start = match + name.size();
@@ -98,9 +99,10 @@ void clsDownloader::readHeaderInformation(InternetHandle request) {
         return;
     }
 
-    LastModified_ = headerValue(buffer, "last-modified: ").value_or(tr("Not Available"));
+    const QByteArray lowered = buffer.toLower();
+    LastModified_ = headerValue(buffer, lowered, "last-modified: ").value_or(tr("Not Available"));
     PumpMessages();
-    const std::optional<QString> contentLength = headerValue(buffer, "content-length: ");
+    const std::optional<QString> contentLength = headerValue(buffer, lowered, "content-length: ");
     FileSize_ = contentLength ? toInt32(*contentLength) : -1;
     PumpMessages();
     FileExists_ = !buffer.contains("HTTP/1.1 404 File Not Found");

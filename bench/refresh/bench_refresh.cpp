@@ -1,18 +1,21 @@
 // Rows per second of a whole watch list refresh against quote-server on loopback, the wall time against the
-// floor the server's delay sets (two requests per row), the client's CPU time per row, the longest
+// floor the server's delay sets (two requests per row) and against the bare libcurl pair of requests of each
+// row against the same server in the same run, the client's CPU time per row, the longest
 // stall of the event loop while a refresh waits on a slow server, a refresh against a silent service and
 // against a refused port, the time from Close to the end of the program while a request waits, and a refresh
 // through the program's own service asking a stand-in for the chart endpoint beside the same refresh straight
 // at quote-server, a refresh of live codes through the program's own service with the stand-in answering
 // after a round trip's delay or not at all, Close while a name lookup hangs, and the client CPU of a refresh
 // of the longest list with a thousand alerts, none firing, beside the same refresh with none. Prints Markdown
-// lines. With --alerts or --silent-chart it runs that case alone.
+// lines. With --alerts or --silent-chart it runs that case alone; with --rows the refreshes at each server
+// delay and their bare libcurl pairs alone, with --rows DELAY those at that delay.
 #include "alerts/DBusNotifier.h"
 #include "app/AlertWatch.h"
 #include "app/QuoteServiceStart.h"
 #include "app/frmWatchList.h"
 #include "app/modmain.h"
 #include "bench/LongestStall.h"
+#include "bench/refresh/BarePair.h"
 #include "downloader/Pump.h"
 #include "quotes/PictureBox.h"
 #include "quotes/QuoteEndpoint.h"
@@ -34,6 +37,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <sys/resource.h>
 
 namespace {
@@ -240,6 +244,52 @@ double closeToEnd(const QString& host, const QString& folder, bool privately = f
     return ok && child.exitCode() == 0 ? ended - closed : -1;
 }
 
+// The quote URLs of a refresh of the rows.
+QStringList quoteUrls(const QuoteServer& server, int rows) {
+    QStringList urls;
+    for (int row = 1; row <= rows; ++row)
+        urls.append(server.quoteUrl(QString("S%1.AX").arg(row)));
+    return urls;
+}
+
+// Refreshes of 100 and 1,000 rows at each server delay, with the bare libcurl pair of every row against the
+// same server right after: a row's wall time against that pair, and at a delay against the floor the delay
+// sets. Only the delay asked for when one is.
+void rowsAtEachDelay(QTextStream& out, std::optional<int> delayAlone) {
+    for (const int delay : {0, 5, 20}) {
+        if (delayAlone && delay != *delayAlone)
+            continue;
+        QuoteServer server({"--delay", QString::number(delay)});
+        for (const int rows : {100, 1000}) {
+            const Run run = refreshAgainst(server, rows);
+            const double pair = BarePairSeconds(quoteUrls(server, rows)) / rows;
+            const double row = run.wallSeconds / rows;
+            out << "- " << rows << " rows, server delay " << delay
+                << " ms: " << qRound(rows / run.wallSeconds) << " rows per second";
+            if (delay > 0) {
+                const double floor = 2.0 * delay / 1000.0;
+                out << ", wall time " << QString::number(row / floor, 'f', 3)
+                    << " times the floor of two requests per row";
+                if (delay == 5)
+                    out << " (goal: at most 1.10)";
+            }
+            out << ", client CPU " << QString::number(run.cpuSeconds / rows * 1e6, 'f', 0) << " µs per row";
+            out << "; a row " << QString::number(row * 1e3, 'f', 3) << " ms, ";
+            if (pair <= 0) {
+                out << "the bare libcurl HEAD (HTTP/1.0) + GET pair against the same server failed";
+            } else {
+                out << QString::number(row / pair, 'f', 2)
+                    << " times the bare libcurl HEAD (HTTP/1.0) + GET pair against the same server ("
+                    << QString::number(pair * 1e3, 'f', 3) << " ms)";
+                if (delay == 0)
+                    out << " (goal: at most 2.0)";
+            }
+            out << "\n";
+            out.flush();
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -255,6 +305,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     const bool alertsAlone = argc > 1 && QByteArray(argv[1]) == "--alerts";
+    const bool rowsAlone = argc > 1 && QByteArray(argv[1]) == "--rows";
+    std::optional<int> delayAlone;
+    if (rowsAlone && argc > 2)
+        delayAlone = QByteArray(argv[2]).toInt();
+    if (rowsAlone) {
+        rowsAtEachDelay(out, delayAlone);
+        return 0;
+    }
     {
         const QuoteServer server;
         const AlertCost cost = refreshWithAlerts(server);
@@ -327,26 +385,7 @@ int main(int argc, char** argv) {
 
     silentChartRefresh(out);
 
-    for (const int delay : {0, 5, 20}) {
-        QuoteServer server({"--delay", QString::number(delay)});
-        for (const int rows : {100, 1000}) {
-            const Run run = refreshAgainst(server, rows);
-            out << "- " << rows << " rows, server delay " << delay
-                << " ms: " << qRound(rows / run.wallSeconds) << " rows per second";
-            if (delay > 0) {
-                const double floor = 2.0 * rows * delay / 1000.0;
-                out << ", wall time " << QString::number(run.wallSeconds / floor, 'f', 3)
-                    << " times the floor of two requests per row";
-                if (delay == 5)
-                    out << " (goal: at most 1.15)";
-            } else {
-                out << ", client CPU " << QString::number(run.cpuSeconds / rows * 1e6, 'f', 0)
-                    << " µs per row";
-            }
-            out << "\n";
-            out.flush();
-        }
-    }
+    rowsAtEachDelay(out, std::nullopt);
 
     {
         constexpr int Rows = 100;
