@@ -4,16 +4,33 @@
 #include "common/NumberText.h"
 #include "core/Columns.h"
 
+#include <algorithm>
 #include <utility>
 
 void WatchList::SetColumns(int columns) {
     columns_ = columns;
-    for (Entry& entry : entries_)
-        entry.values.resize(columns);
+    for (Entry& entry : entries_) {
+        if (int(entry.values.size()) > columns)
+            entry.values.resize(columns);
+    }
+}
+
+const QVariant& WatchList::Value(int entry, int column) const {
+    static const QVariant empty;
+    const ListRow& values = entries_[entry].values;
+    return column < int(values.size()) ? values[column] : empty;
 }
 
 void WatchList::SetValue(int entry, int column, QVariant value) {
-    entries_[entry].values[column] = std::move(value);
+    ListRow& values = entries_[entry].values;
+    if (column >= int(values.size())) {
+        if (!value.isValid())
+            return;
+        // A row that takes figures takes them all; room for all at once spares a move each.
+        values.reserve(columns_);
+        values.resize(column + 1);
+    }
+    values[column] = std::move(value);
 }
 
 QString WatchList::Code(int entry) const {
@@ -84,7 +101,11 @@ ListValueAt WatchList::valueAt() const {
 }
 
 WatchList::Entry WatchList::entryFrom(ListRow values) const {
-    values.resize(columns_);
+    auto kept = std::min(values.size(), std::size_t(columns_));
+    while (kept > 0 && !values[kept - 1].isValid())
+        --kept;
+    values.resize(kept);
+    values.shrink_to_fit();
     return {std::move(values), nullptr};
 }
 

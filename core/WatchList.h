@@ -20,7 +20,7 @@ public:
     int Columns() const { return columns_; }
     void SetColumns(int columns); // every entry is widened with empty values or cut
 
-    const QVariant& Value(int entry, int column) const { return entries_[entry].values[column]; }
+    const QVariant& Value(int entry, int column) const;
     void SetValue(int entry, int column, QVariant value);
     // The code as text; a number kept there reads as the grid shows it.
     QString Code(int entry) const;
@@ -43,6 +43,7 @@ public:
 
 private:
     struct Entry {
+        // Up to the last value that is not empty: most entries of a large list hold only their code.
         ListRow values;
         std::unique_ptr<EntryQuote> quote; // most entries in a large list are never asked for
     };

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QSet>
 #include <algorithm>
 #include <limits>
 
@@ -102,6 +103,8 @@ void RefreshWatchList(RefreshTarget target, const FreshQuoteHook& freshQuote) {
     QuoteAllowance allowance = QuoteAllowance::Full;
     int asked = 0;
     int failed = 0;
+    // Rows that failed alike keep one text of why between them, not a copy each.
+    QSet<QString> reasons;
     for (int entry = 0; entry < bound; ++entry) {
         if (closed())
             return;
@@ -134,7 +137,7 @@ void RefreshWatchList(RefreshTarget target, const FreshQuoteHook& freshQuote) {
                 guarded([&] { freshQuote(row, quote.record); });
         } else {
             ++failed;
-            MarkQuoteStale(*target.grid, row, quote.reason, QDateTime::currentDateTime());
+            MarkQuoteStale(*target.grid, row, *reasons.insert(quote.reason), QDateTime::currentDateTime());
         }
         guarded([&] { progress = ProgressPercent(row, target.grid->Rows()); });
         drawProgress(*target.bar, progress, QCoreApplication::translate("Refresh", "Updating Watchlist"));

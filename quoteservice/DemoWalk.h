@@ -18,7 +18,8 @@ public:
 
 private:
     struct Walk {
-        std::mt19937_64 random;
+        // A small generator: a walk is kept for every symbol ever asked, and a list may hold 32,767.
+        std::minstd_rand random;
         std::int64_t previousClose = 0; // prices in cents
         std::int64_t open = 0;
         std::int64_t last = 0;

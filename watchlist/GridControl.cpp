@@ -134,6 +134,11 @@ void GridControl::SetPictureName(const QPixmap& picture, const QString& name) {
     model_->setPictureName(picture, name);
 }
 
+void GridControl::SetColumnPicture(int column, const QPixmap& picture, int alignmentCode) {
+    checkCell(0, column);
+    model_->setColumnPicture(column, picture, alignmentCode);
+}
+
 void GridControl::SetRowPictures(const QPixmap& up, const QPixmap& down, const QPixmap& bell) {
     model_->setLookPictures({up, down, bell});
 }

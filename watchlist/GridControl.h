@@ -49,6 +49,11 @@ public:
     // named pixmap.
     void SetPictureName(const QPixmap& picture, const QString& name);
 
+    // The picture every data row shows in the column, placed by an alignment code as CellPictureAlignment
+    // takes it, held once for all the rows there are and will be; an empty picture takes it away. A cell's
+    // own picture, place, colour or tooltip set later starts from this picture and place.
+    void SetColumnPicture(int column, const QPixmap& picture, int alignmentCode);
+
     // The pictures a row's look is drawn with: the change's arrows and the bell of a fired alert.
     void SetRowPictures(const QPixmap& up, const QPixmap& down, const QPixmap& bell);
 

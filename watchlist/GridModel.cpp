@@ -96,18 +96,26 @@ EntryLook GridModel::entryLook(int row, int column) const {
     return row == 0 ? EntryLook() : LookOf(list_.Quote(row - 1), column, lookPictures_);
 }
 
+const GridModel::Column* GridModel::rowsColumn(int row, int column) const {
+    return row == 0 ? nullptr : &columns_[column];
+}
+
 QPixmap GridModel::picture(int row, int column) const {
     if (auto shown = entryLook(row, column).picture)
         return *shown;
-    const CellStyle* style = styleAt(row, column);
-    return style ? style->picture : QPixmap();
+    if (const CellStyle* style = styleAt(row, column))
+        return style->picture;
+    const Column* rows = rowsColumn(row, column);
+    return rows ? rows->picture : QPixmap();
 }
 
 int GridModel::pictureAlignment(int row, int column) const {
     if (const auto shown = entryLook(row, column).pictureAlignment)
         return *shown;
-    const CellStyle* style = styleAt(row, column);
-    return style ? style->pictureAlignment : CellStyle().pictureAlignment;
+    if (const CellStyle* style = styleAt(row, column))
+        return style->pictureAlignment;
+    const Column* rows = rowsColumn(row, column);
+    return rows ? rows->pictureAlignment : CellStyle().pictureAlignment;
 }
 
 std::optional<std::uint32_t> GridModel::foreColor(int row, int column) const {
@@ -133,6 +141,16 @@ void GridModel::setLookPictures(const LookPictures& pictures) {
         emit dataChanged(index(0, 0), index(list_.Count() - 1, int(columns_.size()) - 1));
 }
 
+void GridModel::setColumnPicture(int column, const QPixmap& picture, int alignmentCode) {
+    Column& rows = columns_[column];
+    if (rows.picture.cacheKey() == picture.cacheKey() && rows.pictureAlignment == alignmentCode)
+        return;
+    rows.picture = picture;
+    rows.pictureAlignment = alignmentCode;
+    if (list_.Count() > 0)
+        emit dataChanged(index(0, column), index(list_.Count() - 1, column));
+}
+
 void GridModel::setAlertLine(int row, const QString& line) {
     if (list_.Quote(row - 1).alertLine == line)
         return;
@@ -155,7 +173,8 @@ void GridModel::setColumnCount(int columns) {
 }
 
 void GridModel::setColumnLayout(int column, int alignmentCode, const NumberFormat& format) {
-    columns_[column] = {alignmentCode, format};
+    columns_[column].alignmentCode = alignmentCode;
+    columns_[column].format = format;
     emit headerDataChanged(Qt::Horizontal, column, column);
     if (list_.Count() > 0)
         emit dataChanged(index(0, column), index(list_.Count() - 1, column));
@@ -277,8 +296,13 @@ CellStyle& GridModel::style(int row, int column) {
     if (styles.size() < columns_.size())
         styles.resize(columns_.size());
     auto& style = styles[column];
-    if (!style)
+    if (!style) {
         style = std::make_unique<CellStyle>();
+        if (const Column* rows = rowsColumn(row, column)) {
+            style->picture = rows->picture;
+            style->pictureAlignment = rows->pictureAlignment;
+        }
+    }
     return *style;
 }
 

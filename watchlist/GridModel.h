@@ -43,7 +43,9 @@ public:
     const QVariant& value(int row, int column) const;
     void setValue(int row, int column, const QVariant& value);
     const CellStyle* styleAt(int row, int column) const; // null while the cell has none
-    CellStyle& style(int row, int column); // created on first use; call styleChanged after writing it
+    // Created on first use, with the column's picture and its place for a data row; call styleChanged after
+    // writing it.
+    CellStyle& style(int row, int column);
     void styleChanged(int row, int column);
 
     // What a cell shows. Where its entry has a look of its own, that shows: the change's arrow and colours
@@ -55,6 +57,9 @@ public:
     std::optional<std::uint32_t> foreColor(int row, int column) const;
     QString toolTip(int row, int column) const; // plain text, one note a line
     void setLookPictures(const LookPictures& pictures);
+    // The picture every data row shows in the column, held once for them all; a cell with a style of its
+    // own shows that instead.
+    void setColumnPicture(int column, const QPixmap& picture, int alignmentCode);
     void setAlertLine(int row, const QString& line);
 
     QString shownText(int row, int column) const;
@@ -78,7 +83,10 @@ private:
     struct Column {
         int alignmentCode = GridAlignGeneral;
         NumberFormat format;
+        QPixmap picture; // of its data rows
+        int pictureAlignment = CellStyle().pictureAlignment;
     };
+    const Column* rowsColumn(int row, int column) const; // null for the header row
     std::vector<Column> columns_;
     ListRow header_;
     RowStyles headerStyles_;

@@ -15,11 +15,6 @@
 
 namespace {
 
-void setDeletePicture(GridControl& grid, int row, const QPixmap& deletePicture) {
-    grid.SetCell(GridControl::CellPicture, row, DeleteColumn, deletePicture);
-    grid.SetCell(GridControl::CellPictureAlignment, row, DeleteColumn, GridAlignCentreCentre);
-}
-
 // A tab would split the code across cells and a line break would break the row, so both read as blanks.
 QString codeText(const QString& typed) {
     QString code = typed;
@@ -68,8 +63,7 @@ void AddEntry(QLineEdit& txtCode, QComboBox& cmbExchange, GridControl& grid,
     Guarded(lcList(), "adding an entry", [&] {
         // A full list refuses the row here, so nothing after it happens.
         grid.AddItem(u'\t' + codeText(txtCode.text()) + catalogue.Suffix(cmbExchange.currentIndex()));
-        grid.SetPictureName(deletePicture, QCoreApplication::translate("WatchList", "Delete"));
-        setDeletePicture(grid, grid.Rows() - 1, deletePicture);
+        PutDeletePictures(grid, deletePicture);
         txtCode.clear();
         cmbExchange.setCurrentIndex(-1);
         if (refresh)
@@ -78,12 +72,11 @@ void AddEntry(QLineEdit& txtCode, QComboBox& cmbExchange, GridControl& grid,
 }
 
 void AppendCodes(GridControl& grid, const QStringList& codes, const QPixmap& deletePicture) {
-    grid.SetPictureName(deletePicture, QCoreApplication::translate("WatchList", "Delete"));
+    PutDeletePictures(grid, deletePicture);
     for (const QString& code : codes) {
         if (grid.Rows() >= GridControl::MaxRows)
             return;
         grid.AddItem(u'\t' + code);
-        setDeletePicture(grid, grid.Rows() - 1, deletePicture);
     }
 }
 
@@ -95,6 +88,6 @@ void RemoveEntry(GridControl& grid) {
 
 void PutDeletePictures(GridControl& grid, const QPixmap& deletePicture) {
     grid.SetPictureName(deletePicture, QCoreApplication::translate("WatchList", "Delete"));
-    for (int row = 1; row < grid.Rows(); ++row)
-        setDeletePicture(grid, row, deletePicture);
+    // Every row has the same one: the grid holds it once for the column.
+    grid.SetColumnPicture(DeleteColumn, deletePicture, GridAlignCentreCentre);
 }

@@ -36,5 +36,5 @@ void AppendCodes(GridControl& grid, const QStringList& codes, const QPixmap& del
 // The grid's Click: a click on a data row's delete picture (column 0) removes that row.
 void RemoveEntry(GridControl& grid);
 
-// Gives every data row the delete picture in column 0, as an added entry has it.
+// Gives every data row the delete picture in column 0, those added later too.
 void PutDeletePictures(GridControl& grid, const QPixmap& deletePicture);

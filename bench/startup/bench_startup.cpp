@@ -1,10 +1,10 @@
 // Times start-up and shut-down with the largest watch list, 32,767 entries: the window built and shown as
-// Main does it, the load alone, the save at close; then the real program in a process of its own for its peak
-// memory and its CPU use while it waits for the next refresh, once the refresh it runs at start has ended;
-// then the time from starting the program to its window shown, with its own quote service and with a
-// configured quote host; last, with 50 codes through the program's own service and a chart stand-in that
-// answers at once, the time from start to the window shown and to the end of the refresh at start. Prints
-// Markdown lines.
+// Main does it, the load alone, the save at close; then the real program in a process of its own for its CPU
+// use while it waits for the next refresh, once the refresh it runs at start has ended, and for its peak
+// memory, with every row stale on a refusing quote host and again with every row on demo prices; then the
+// time from starting the program to its window shown, with its own quote service and with a configured quote
+// host; last, with 50 codes through the program's own service and a chart stand-in that answers at once, the
+// time from start to the window shown and to the end of the refresh at start. Prints Markdown lines.
 #include "app/frmWatchList.h"
 #include "app/modmain.h"
 #include "bench/startup/ChildProcess.h"
@@ -116,24 +116,35 @@ bool waitUntilQuiet(QProcess& program) {
     return false;
 }
 
-bool measureRealProgram(const QTemporaryDir& dir, const QString& file) {
-    const QString folder = dir.filePath(QStringLiteral("program"));
+// The real program's peak memory with the list, both ways its rows end the refresh at start.
+constexpr int PeakGoalMiB = 64;
+
+void peakLine(const char* rows, qint64 pid) {
+    std::printf(
+        "- peak memory (VmHWM) of the real program with %s entries, %s: %lld MiB (goal: at most %d MiB)\n",
+        EntriesText, rows, static_cast<long long>(PeakResidentKiB(pid) / 1024), PeakGoalMiB);
+    std::fflush(stdout);
+}
+
+// The real program on a copy of the list in a folder of its own: once the refresh at start has ended, its CPU
+// use over a minute while it waits for the next refresh (with measureIdle), then its peak memory.
+bool measureRealProgram(const QTemporaryDir& dir, const QString& file, const QString& name,
+                        const QProcessEnvironment& environment, const char* rows, bool measureIdle) {
+    const QString folder = dir.filePath(name);
     const QString program = folder + QStringLiteral("/pellory");
     if (!QDir().mkpath(folder) || !QFile::copy(QStringLiteral(PELLORY), program) ||
         !QFile::copy(file, folder + QStringLiteral("/watchlist.tvw")))
         return false;
 
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start(program, {});
     if (!process.waitForStarted(30000))
         return false;
 
-    bool ok = false;
-    if (waitUntilQuiet(process)) {
+    bool ok = waitUntilQuiet(process);
+    if (ok && measureIdle) {
         const qint64 cpuBefore = CpuMilliseconds(process.processId());
         QElapsedTimer timer;
         timer.start();
@@ -141,21 +152,35 @@ bool measureRealProgram(const QTemporaryDir& dir, const QString& file) {
         const qint64 cpuAfter = CpuMilliseconds(process.processId());
         const qint64 wallMs = timer.elapsed();
         ok = !ended && cpuBefore >= 0 && cpuAfter >= 0;
-        if (ok) {
+        if (ok)
             std::printf(
                 "- idle CPU over %lld s with the timer armed (%s min) and %s entries: %lld ms (%.3f %%)\n",
                 static_cast<long long>(wallMs / 1000), qPrintable(IntervalMinutes), EntriesText,
                 static_cast<long long>(cpuAfter - cpuBefore), 100.0 * (cpuAfter - cpuBefore) / wallMs);
-            line("peak memory (VmHWM) of the real program", PeakResidentKiB(process.processId()) / 1024,
-                 "MiB");
-        }
     }
+    if (ok)
+        peakLine(rows, process.processId());
     process.terminate();
     if (!process.waitForFinished(10000)) {
         process.kill();
         process.waitForFinished(10000);
     }
     return ok;
+}
+
+// Every row stale, each with its own note, after a refresh that the configured host refused; then every row
+// with demo prices from the program's own service after a refresh of them all (about half a minute on an idle
+// machine; waitUntilQuiet bounds the wait at ten minutes).
+bool measureRealPrograms(const QTemporaryDir& dir, const QString& file) {
+    QProcessEnvironment refused = QProcessEnvironment::systemEnvironment();
+    refused.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcessEnvironment demo = refused;
+    demo.remove(QStringLiteral("PELLORY_QUOTE_HOST"));
+    demo.insert(QStringLiteral("PELLORY_QUOTE_SOURCE"), QStringLiteral("demo"));
+    return measureRealProgram(dir, file, QStringLiteral("program"), refused,
+                              "every row stale on a quote host that refuses", true) &&
+           measureRealProgram(dir, file, QStringLiteral("demo"), demo,
+                              "every row on demo prices from the program's own service", false);
 }
 
 const char* const TimeToWindow = "--time-to-window";
@@ -372,5 +397,5 @@ int main(int argc, char** argv) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     line("peak memory of this benchmark process", usage.ru_maxrss / 1024, "MiB");
-    return measureRealProgram(dir, file) && measureServiceStart(dir) && measureRefreshAtStart(dir) ? 0 : 1;
+    return measureRealPrograms(dir, file) && measureServiceStart(dir) && measureRefreshAtStart(dir) ? 0 : 1;
 }
