@@ -8,6 +8,12 @@
 #include <QResizeEvent>
 #include <cmath>
 
+namespace {
+
+constexpr std::size_t MostStrokesKept = 16;
+
+} // namespace
+
 PictureBox::PictureBox(QWidget* parent)
     : QWidget(parent), backColour_(ColourValue::ButtonFace), foreColour_(ColourValue::WindowText) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -39,7 +45,10 @@ void PictureBox::SetForeColor(std::uint32_t colour) {
 }
 
 void PictureBox::Cls() {
-    canvas().fill(ColourFromValue(backColour_));
+    catchUp();
+    waiting_.clear();
+    waits_ = !shown_.empty();
+    draw(Stroke{Stroke::Clear, backColour_, {}, 0, 0, {}, {}});
     currentX_ = ScaleLeft();
     currentY_ = ScaleTop();
     setAccessibleDescription(QString());
@@ -53,13 +62,21 @@ void PictureBox::FillRect(double x1, double y1, double x2, double y2, std::uint3
     const QRect pixels(
         QPoint(int(std::lround(std::min(a.x(), b.x()))), int(std::lround(std::min(a.y(), b.y())))),
         QPoint(int(std::lround(std::max(a.x(), b.x()))), int(std::lround(std::max(a.y(), b.y())))));
-    QPainter painter(&canvas());
-    painter.fillRect(pixels, ColourFromValue(colour));
+    draw(Stroke{Stroke::Fill, colour, pixels, 0, 0, {}, {}});
     update();
 }
 
 double PictureBox::TextWidth(const QString& text) const {
-    return QFontMetricsF(font()).horizontalAdvance(text) / pixelsPerUnitX();
+    return advance(text) / pixelsPerUnitX();
+}
+
+double PictureBox::advance(const QString& text) const {
+    // A bar measures the same label row after row; shaping it again gives the same width.
+    if (!measured_ || measured_->first != text || measured_->second != font()) {
+        measuredAdvance_ = QFontMetricsF(font()).horizontalAdvance(text);
+        measured_.emplace(text, font());
+    }
+    return measuredAdvance_;
 }
 
 double PictureBox::TextHeight(const QString& text) const {
@@ -69,12 +86,8 @@ double PictureBox::TextHeight(const QString& text) const {
 
 void PictureBox::Print(const QString& text) {
     const QPointF at = toPixels(currentX_, currentY_);
-    {
-        QPainter painter(&canvas());
-        painter.setFont(font());
-        painter.setPen(ColourFromValue(foreColour_));
-        painter.drawText(QPointF(at.x(), at.y() + QFontMetricsF(font()).ascent()), text);
-    }
+    draw(
+        Stroke{Stroke::Text, foreColour_, {}, at.x(), at.y() + QFontMetricsF(font()).ascent(), font(), text});
     currentX_ = ScaleLeft();
     currentY_ += TextHeight(text);
     setAccessibleDescription(text);
@@ -83,6 +96,7 @@ void PictureBox::Print(const QString& text) {
 }
 
 void PictureBox::paintEvent(QPaintEvent*) {
+    catchUp();
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), image_);
 }
@@ -117,6 +131,8 @@ QImage& PictureBox::canvas() {
     const QSize pixels = size() * ratio;
     if (!image_.isNull() && image_.size() == pixels && image_.devicePixelRatio() == ratio)
         return image_;
+    catchUp();
+    shown_.clear(); // what the new image shows is no drawing since a clear
     QImage resized(pixels, QImage::Format_RGB32);
     resized.setDevicePixelRatio(ratio);
     resized.fill(ColourFromValue(backColour_));
@@ -127,4 +143,55 @@ QImage& PictureBox::canvas() {
     image_ = resized;
     update();
     return image_;
+}
+
+void PictureBox::draw(const Stroke& stroke) {
+    canvas();
+    if (waits_) {
+        waiting_.push_back(stroke);
+        if (waiting_.size() <= shown_.size() && shown_[waiting_.size() - 1] == stroke)
+            return;
+        catchUp();
+        return;
+    }
+    paint(stroke);
+    // Only a drawing from a clear on can repeat; one that goes on for long is not worth keeping.
+    if (stroke.kind == Stroke::Clear)
+        shown_.clear();
+    if (shown_.size() >= MostStrokesKept)
+        shown_.clear();
+    else if (stroke.kind == Stroke::Clear || !shown_.empty())
+        shown_.push_back(stroke);
+}
+
+void PictureBox::catchUp() {
+    if (!waits_)
+        return;
+    waits_ = false;
+    if (waiting_ != shown_) {
+        for (const Stroke& stroke : waiting_)
+            paint(stroke);
+        shown_ = std::move(waiting_);
+    }
+    waiting_.clear();
+}
+
+void PictureBox::paint(const Stroke& stroke) {
+    switch (stroke.kind) {
+    case Stroke::Clear:
+        image_.fill(ColourFromValue(stroke.colour));
+        return;
+    case Stroke::Fill: {
+        QPainter painter(&image_);
+        painter.fillRect(stroke.pixels, ColourFromValue(stroke.colour));
+        return;
+    }
+    case Stroke::Text: {
+        QPainter painter(&image_);
+        painter.setFont(stroke.font);
+        painter.setPen(ColourFromValue(stroke.colour));
+        painter.drawText(QPointF(stroke.x, stroke.y), stroke.text);
+        return;
+    }
+    }
 }

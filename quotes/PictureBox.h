@@ -1,14 +1,18 @@
 #pragma once
 
+#include <QFont>
 #include <QImage>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 // A surface drawn into in a coordinate scale of the caller's choosing. What is drawn lands in an image the
 // box keeps, so the box repaints it itself whenever the window needs it. The accessible description is the
-// text printed last since the box was cleared, so a screen reader speaks what the eye sees.
+// text printed last since the box was cleared, so a screen reader speaks what the eye sees. A box drawn the
+// same way over and over (a progress bar between steps) paints again only where a drawing differs from the
+// last.
 class PictureBox : public QWidget {
     Q_OBJECT
 public:
@@ -50,10 +54,28 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // One step of a drawing since the box was last cleared: the clear itself, a filled rectangle or a text.
+    struct Stroke {
+        enum Kind { Clear, Fill, Text } kind;
+        std::uint32_t colour;
+        QRect pixels;
+        double x; // where a text's baseline starts, in pixels: compared exactly, unlike a QPointF
+        double y;
+        QFont font;
+        QString text;
+        bool operator==(const Stroke&) const = default;
+    };
+
     QPointF toPixels(double x, double y) const;
     double pixelsPerUnitX() const;
     double pixelsPerUnitY() const;
     QImage& canvas(); // the kept image, fitted to the box's current size
+    // Paints the stroke unless the image already shows it: while the strokes since the clear repeat those of
+    // the drawing the image shows, painting waits; once one differs, those strokes are painted.
+    void draw(const Stroke& stroke);
+    void paint(const Stroke& stroke);
+    void catchUp(); // the image shows the strokes since the clear, however far they got
+    double advance(const QString& text) const;
 
     std::optional<QRectF> userScale_;
     std::uint32_t backColour_;
@@ -61,4 +83,10 @@ private:
     double currentX_ = 0;
     double currentY_ = 0;
     QImage image_;
+    std::vector<Stroke> shown_;   // the drawing the image shows since its clear; empty when it shows none
+    std::vector<Stroke> waiting_; // the strokes since the clear, not painted, while they repeat shown_
+    bool waits_ = false;
+    // The last text measured, in the font it was measured in, and its width in pixels.
+    mutable std::optional<std::pair<QString, QFont>> measured_;
+    mutable double measuredAdvance_ = 0;
 };

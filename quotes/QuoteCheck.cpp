@@ -27,22 +27,24 @@ bool startsWithNumber(QStringView field) {
 } // namespace
 
 std::optional<QString> WhyNotAQuote(const QString& symbol, const QString& reply) {
-    const QString shown = FirstLineOf(reply);
-    const QString answered =
-        shown.isEmpty()
-            ? QCoreApplication::translate("Refresh", "the quote service sent no text")
-            : QCoreApplication::translate("Refresh", "the quote service answered \"%1\"").arg(shown);
+    // The reasons are worded only for a reply that is no quote: a good one needs none.
+    const auto answered = [&] {
+        const QString shown = FirstLineOf(reply);
+        return shown.isEmpty()
+                   ? QCoreApplication::translate("Refresh", "the quote service sent no text")
+                   : QCoreApplication::translate("Refresh", "the quote service answered \"%1\"").arg(shown);
+    };
     const QList<QStringView> fields = QStringView(reply).split(u',');
     if (fields.size() < 2)
-        return answered;
+        return answered();
     if (unquoted(fields[0]).compare(symbol, Qt::CaseInsensitive) != 0)
-        return answered;
+        return answered();
     if (!startsWithNumber(fields[1]))
         return QCoreApplication::translate("Refresh", "the quote service has no price for it: \"%1\"")
-            .arg(shown);
+            .arg(FirstLineOf(reply));
     if (fields.size() < QuoteFields)
         return QCoreApplication::translate("Refresh", "the quote service sent an incomplete quote: \"%1\"")
-            .arg(shown);
+            .arg(FirstLineOf(reply));
     return std::nullopt;
 }
 

@@ -31,44 +31,34 @@ public:
 // One failing step costs only itself: the run goes on with the next.
 const StepGuard guarded(lcRefresh(), "a refresh step");
 
-void writeCell(GridControl& grid, GridControl::CellProperty property, int row, int column,
-               const QVariant& value) {
-    guarded([&] { grid.SetCell(property, row, column, value); });
-}
-
 // A figure the source did not give is an empty cell, never the 0 the record holds for it.
 QVariant figure(const QuoteRecord& quote, QuoteRecord::Field field, double value) {
     return quote.IsMissing(field) ? QVariant() : QVariant(value);
 }
 
-// The move it shows, in percent; 0 when none could be worked out.
-double writeMove(GridControl& grid, int row, const QuoteRecord& quote) {
-    writeCell(grid, GridControl::CellValue, row, ChangeColumn, quote.Change);
-    double percentage = 0;
-    guarded([&] { percentage = PercentageMove(quote.Last, quote.Change); });
-    writeCell(grid, GridControl::CellValue, row, MoveColumn, NumberToText(percentage) + QStringLiteral(" %"));
-    return percentage;
-}
-
-// The figures of a fresh quote into its row; gives the move it shows, as writeMove does.
+// The figures of a fresh quote into its row, as one change; gives the move it shows in percent, 0 when none
+// could be worked out.
 double writeQuote(GridControl& grid, int row, const QuoteRecord& quote) {
-    writeCell(grid, GridControl::CellValue, row, LastColumn, quote.Last);
     double percentage = 0;
     // Without a change there is no move to show.
-    if (quote.ChangeMissing()) {
-        writeCell(grid, GridControl::CellValue, row, ChangeColumn, QVariant());
-        writeCell(grid, GridControl::CellValue, row, MoveColumn, QVariant());
-    } else {
-        percentage = writeMove(grid, row, quote);
+    QVariant change;
+    QVariant move;
+    if (!quote.ChangeMissing()) {
+        change = quote.Change;
+        guarded([&] { percentage = PercentageMove(quote.Last, quote.Change); });
+        move = NumberToText(percentage) + QStringLiteral(" %");
     }
-    writeCell(grid, GridControl::CellValue, row, OpenColumn,
-              figure(quote, QuoteRecord::OpenField, quote.Open));
-    writeCell(grid, GridControl::CellValue, row, HighColumn,
-              figure(quote, QuoteRecord::HighField, quote.High));
-    writeCell(grid, GridControl::CellValue, row, LowColumn, figure(quote, QuoteRecord::LowField, quote.Low));
-    writeCell(grid, GridControl::CellValue, row, CloseColumn, quote.Last);
-    writeCell(grid, GridControl::CellValue, row, VolumeColumn,
-              figure(quote, QuoteRecord::VolumeField, quote.Volume));
+    static_assert(ChangeColumn == LastColumn + 1 && MoveColumn == LastColumn + 2 &&
+                  OpenColumn == LastColumn + 3 && HighColumn == LastColumn + 4 &&
+                  LowColumn == LastColumn + 5 && CloseColumn == LastColumn + 6 &&
+                  VolumeColumn == LastColumn + 7);
+    guarded([&] {
+        grid.SetValues(row, LastColumn,
+                       {quote.Last, change, move, figure(quote, QuoteRecord::OpenField, quote.Open),
+                        figure(quote, QuoteRecord::HighField, quote.High),
+                        figure(quote, QuoteRecord::LowField, quote.Low), quote.Last,
+                        figure(quote, QuoteRecord::VolumeField, quote.Volume)});
+    });
     return percentage;
 }
 

@@ -214,6 +214,19 @@ void GridControl::SetCell(CellProperty property, int row, int column, const QVar
     model_->styleChanged(row, column);
 }
 
+void GridControl::SetValues(int row, int firstColumn, const QVariantList& values) {
+    checkEntry(row);
+    if (values.isEmpty())
+        return;
+    checkCell(row, firstColumn);
+    checkCell(row, firstColumn + int(values.size()) - 1);
+    QVariantList cells;
+    cells.reserve(values.size());
+    for (const QVariant& value : values)
+        cells << cellValue(value);
+    model_->setValues(row, firstColumn, cells);
+}
+
 QVariant GridControl::Value(int row, int column) const {
     checkCell(row, column);
     return model_->value(row, column);

@@ -65,6 +65,9 @@ public:
 
     QVariant Cell(CellProperty property, int row, int column) const;
     void SetCell(CellProperty property, int row, int column, const QVariant& value);
+    // The values into consecutive cells of a data row from firstColumn on, each as SetCell(CellValue, ...)
+    // takes it, told to the view as one change. Throws as SetCell does, before writing any.
+    void SetValues(int row, int firstColumn, const QVariantList& values);
     QString TextMatrix(int row, int column) const { return Cell(CellValue, row, column).toString(); }
     QVariant Value(int row, int column) const; // the stored value: QString, double, or invalid when empty
     // Shown when the pointer rests on the cell, as plain text one line a note, and read out as its accessible

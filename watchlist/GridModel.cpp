@@ -239,14 +239,25 @@ const QVariant& GridModel::value(int row, int column) const {
 }
 
 void GridModel::setValue(int row, int column, const QVariant& value) {
-    if (row == 0) {
+    if (row == 0)
         header_[column] = value;
-    } else {
-        if (column == sortColumn_ && list_.Value(row - 1, column) != value)
-            clearSortMark();
-        list_.SetValue(row - 1, column, value);
-    }
+    else
+        storeValue(row, column, value);
     cellChanged(row, column);
+}
+
+void GridModel::setValues(int row, int firstColumn, const QVariantList& values) {
+    if (values.isEmpty())
+        return;
+    for (qsizetype offset = 0; offset < values.size(); ++offset)
+        storeValue(row, firstColumn + int(offset), values[offset]);
+    emit dataChanged(index(row - 1, firstColumn), index(row - 1, firstColumn + int(values.size()) - 1));
+}
+
+void GridModel::storeValue(int row, int column, const QVariant& value) {
+    if (column == sortColumn_ && list_.Value(row - 1, column) != value)
+        clearSortMark();
+    list_.SetValue(row - 1, column, value);
 }
 
 void GridModel::sortBy(int column, bool descending) {

@@ -42,6 +42,8 @@ public:
 
     const QVariant& value(int row, int column) const;
     void setValue(int row, int column, const QVariant& value);
+    // Into consecutive cells of a data row from firstColumn on, told to the views as one change.
+    void setValues(int row, int firstColumn, const QVariantList& values);
     const CellStyle* styleAt(int row, int column) const; // null while the cell has none
     // Created on first use, with the column's picture and its place for a data row; call styleChanged after
     // writing it.
@@ -72,6 +74,7 @@ signals:
 
 private:
     void clearSortMark();
+    void storeValue(int row, int column, const QVariant& value); // a data row's cell, the views not told
 
     RowStyles& stylesOf(int row) { return row == 0 ? headerStyles_ : styles_[row - 1]; }
     const RowStyles& stylesOf(int row) const { return row == 0 ? headerStyles_ : styles_[row - 1]; }

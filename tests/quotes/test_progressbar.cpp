@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 
@@ -183,6 +184,54 @@ private slots:
         box.repaint();
         QCOMPARE(shown(box), first);
         QCOMPARE(printed.count(), 0);
+    }
+
+    // A box drawn again and again shows each time what a box drawn once that way shows.
+    void drawingAgainShowsAsDrawnOnce_data() {
+        QTest::addColumn<QList<int>>("percents");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<bool>("looked");       // whether each drawing was seen before the next
+        const QString unplaceable(60000, u'W'); // too wide to place in 16 bits: the drawing stops at the bar
+        QTest::newRow("the same again")
+            << QList<int>{40, 40} << QStringList{"Updating Watchlist", "Updating Watchlist"} << true;
+        QTest::newRow("a longer bar")
+            << QList<int>{40, 41} << QStringList{"Updating Watchlist", "Updating Watchlist"} << true;
+        QTest::newRow("a shorter bar")
+            << QList<int>{41, 40, 40} << QStringList{"Update", "Update", "Update"} << true;
+        QTest::newRow("other words") << QList<int>{100, 100}
+                                     << QStringList{"Updating Watchlist", "Update Complete"} << true;
+        QTest::newRow("back to the first") << QList<int>{30, 60, 30} << QStringList{"A", "B", "A"} << true;
+        QTest::newRow("stopped at the bar")
+            << QList<int>{50, 50} << QStringList{"Updating Watchlist", unplaceable} << true;
+        QTest::newRow("after one stopped")
+            << QList<int>{50, 50, 50} << QStringList{"Updating Watchlist", unplaceable, "Updating Watchlist"}
+            << true;
+        QTest::newRow("after one stopped, unseen")
+            << QList<int>{50, 50, 50} << QStringList{"Updating Watchlist", unplaceable, "Updating Watchlist"}
+            << false;
+        QTest::newRow("the same again, unseen")
+            << QList<int>{40, 40} << QStringList{"Update", "Update"} << false;
+    }
+    void drawingAgainShowsAsDrawnOnce() {
+        QFETCH(QList<int>, percents);
+        QFETCH(QStringList, texts);
+        QFETCH(bool, looked);
+        PictureBox again;
+        again.resize(400, 30);
+        QSignalSpy printed(&again, &PictureBox::Printed);
+        for (qsizetype step = 0; step < percents.size(); ++step) {
+            DrawProgressBar(again, qint16(percents[step]), Black, BarBlue, White, 2, texts[step]);
+            if (looked)
+                shown(again);
+        }
+        PictureBox once;
+        once.resize(400, 30);
+        DrawProgressBar(once, qint16(percents.last()), Black, BarBlue, White, 2, texts.last());
+        QCOMPARE(shown(again), shown(once));
+        QCOMPARE(again.accessibleDescription(), once.accessibleDescription());
+        const qsizetype placed =
+            std::count_if(texts.begin(), texts.end(), [](const QString& text) { return text.size() < 100; });
+        QCOMPARE(printed.count(), placed);
     }
 
     void printMovesToTheNextLine() {

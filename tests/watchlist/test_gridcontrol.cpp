@@ -423,6 +423,30 @@ private slots:
         QCOMPARE(grid.Col(), -1);
     }
 
+    // A row's values in one write: each taken as a single write takes it, the view told once; a write that
+    // does not fit the row writes nothing.
+    void aRowsValuesGoInAsOneChange() {
+        GridControl grid;
+        layOut(grid);
+        const auto model = grid.model();
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+        grid.SetValues(2, 1, {3, QString()});
+        QCOMPARE(grid.Value(2, 1), QVariant(3.0));
+        QVERIFY(!grid.Value(2, 2).isValid());
+        QCOMPARE(grid.TextMatrix(2, 0), "second");
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.at(0).at(0).toModelIndex(), model->index(1, 1));
+        QCOMPARE(changed.at(0).at(1).toModelIndex(), model->index(1, 2));
+
+        for (const auto& [row, column] :
+             {std::pair{2, 2}, std::pair{0, 0}, std::pair{3, 0}, std::pair{1, -1}})
+            QVERIFY_THROWS_EXCEPTION(InvalidIndexError, grid.SetValues(row, column, {7, 8}));
+        QVERIFY_THROWS_EXCEPTION(ConversionError, grid.SetValues(1, 0, {7, QVariant::fromValue(QPixmap())}));
+        QCOMPARE(grid.TextMatrix(1, 0), "first");
+        QCOMPARE(grid.TextMatrix(0, 0), "Name");
+        QCOMPARE(changed.size(), 1);
+    }
+
     void aToolTipIsShownUntilEmptyTextRemovesItAndIsNotSaved() {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());

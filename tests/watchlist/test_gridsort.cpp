@@ -179,6 +179,23 @@ private slots:
         QVERIFY(!grid_->SortDescending() || !cleared);
     }
 
+    // A row's values written at once keep the rule of single writes: a different value in the sorted column
+    // clears the mark, the same value or values beside it keep it.
+    void aRowWrittenAtOnceClearsTheMarkAsSingleWritesDo_data() {
+        QTest::addColumn<QVariantList>("values"); // from the last price's column on
+        QTest::addColumn<bool>("cleared");
+        QTest::newRow("a new price") << QVariantList{11.0, 1.0} << true;
+        QTest::newRow("the same price, a new change") << QVariantList{2.5, 1.0} << false;
+    }
+    void aRowWrittenAtOnceClearsTheMarkAsSingleWritesDo() {
+        QFETCH(QVariantList, values);
+        QFETCH(bool, cleared);
+        grid_->SortByColumn(LastColumn);
+        grid_->SetValues(1, LastColumn, values);
+        QCOMPARE(grid_->SortColumn(), cleared ? -1 : int(LastColumn));
+        QCOMPARE(arrow().first, cleared ? -1 : int(LastColumn));
+    }
+
     void aLoadedListHasNoOrderMarked() {
         QTemporaryDir dir;
         const QString file = dir.filePath("watchlist.tvw");
