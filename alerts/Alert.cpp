@@ -21,8 +21,9 @@ QString KindName(AlertKind kind) {
 
 std::optional<AlertKind> KindFromName(const QString& name) {
     for (const AlertKind kind : {AlertKind::Above, AlertKind::Below, AlertKind::Move}) {
-        if (name == KindName(kind))
+        if (name == KindName(kind)) {
             return kind;
+        }
     }
     return std::nullopt;
 }
@@ -34,8 +35,9 @@ std::optional<bool> AlertHolds(const Alert& alert, double last, std::optional<do
     case AlertKind::Below:
         return last <= alert.value;
     case AlertKind::Move:
-        if (!change)
+        if (!change) {
             return std::nullopt;
+        }
         try {
             // The move as the % Move column shows it, so the alert agrees with what the user reads.
             return std::fabs(PercentageMove(last, *change)) > alert.value;

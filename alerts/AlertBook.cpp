@@ -16,8 +16,9 @@ QList<Alert> AlertBook::All() const {
 
 QList<Alert> AlertBook::Of(const QString& code) const {
     QList<Alert> found;
-    for (const int index : byCode_.value(code))
+    for (const int index : byCode_.value(code)) {
         found << alerts_[std::size_t(index)];
+    }
     return found;
 }
 
@@ -31,8 +32,9 @@ void AlertBook::Add(Alert alert) {
 void AlertBook::Remove(quint64 id) {
     const auto gone =
         std::remove_if(alerts_.begin(), alerts_.end(), [id](const Alert& a) { return a.id == id; });
-    if (gone == alerts_.end())
+    if (gone == alerts_.end()) {
         return;
+    }
     alerts_.erase(gone, alerts_.end());
     reindex();
     changed_ = true;
@@ -41,14 +43,16 @@ void AlertBook::Remove(quint64 id) {
 QList<Alert> AlertBook::Check(const QString& code, double last, std::optional<double> change,
                               const QDateTime& at) {
     const auto found = byCode_.constFind(code);
-    if (found == byCode_.cend())
+    if (found == byCode_.cend()) {
         return {};
+    }
     QList<Alert> fired;
     for (const int index : *found) {
         Alert& alert = alerts_[std::size_t(index)];
         const std::optional<bool> holds = AlertHolds(alert, last, change);
-        if (!holds)
+        if (!holds) {
             continue;
+        }
         if (*holds && alert.armed) {
             alert.armed = false;
             alert.lastFired = at;
@@ -64,6 +68,7 @@ QList<Alert> AlertBook::Check(const QString& code, double last, std::optional<do
 
 void AlertBook::reindex() {
     byCode_.clear();
-    for (std::size_t index = 0; index < alerts_.size(); ++index)
+    for (std::size_t index = 0; index < alerts_.size(); ++index) {
         byCode_[alerts_[index].code] << int(index);
+    }
 }

@@ -24,8 +24,9 @@ QLineEdit* field(QWidget* parent, const char* name, const QString& label) {
 QString listed(const Alert& alert) {
     const QString condition = ConditionText(alert);
     const QString said = condition.left(1).toUpper() + condition.mid(1);
-    if (!alert.lastFired.isValid())
+    if (!alert.lastFired.isValid()) {
         return said;
+    }
     return AlertDialog::tr("%1 (fired %2%3)")
         .arg(said, QLocale().toString(alert.lastFired.toLocalTime(), QLocale::ShortFormat),
              alert.armed ? AlertDialog::tr(", armed again") : QString());
@@ -36,10 +37,12 @@ std::optional<double> numberIn(const QString& text) {
     const QString trimmed = text.trimmed();
     bool ok = false;
     double value = QLocale().toDouble(trimmed, &ok);
-    if (!ok)
+    if (!ok) {
         value = QLocale::c().toDouble(trimmed, &ok);
-    if (!ok || !std::isfinite(value))
+    }
+    if (!ok || !std::isfinite(value)) {
         return std::nullopt;
+    }
     return value;
 }
 
@@ -101,8 +104,9 @@ AlertDialog::AlertDialog(const QString& code, const QList<Alert>& alerts, QWidge
 
 void AlertDialog::cmdRemove_Click() {
     QListWidgetItem* chosen = lstAlerts->currentItem();
-    if (!chosen)
+    if (!chosen) {
         return;
+    }
     removed_ << chosen->data(IdRole).toULongLong();
     delete chosen;
 }
@@ -128,21 +132,25 @@ void AlertDialog::accept() {
                              {txtMove, AlertKind::Move, tr("The move")}};
     QList<Alert> added;
     for (const Wanted& one : wanted) {
-        if (one.field->text().trimmed().isEmpty())
+        if (one.field->text().trimmed().isEmpty()) {
             continue;
+        }
         const std::optional<double> value = numberIn(one.field->text());
-        if (!value)
+        if (!value) {
             return refuse(one.field, tr("%1 is not a number: \"%2\".").arg(one.name, one.field->text()));
-        if (*value < 0)
+        }
+        if (*value < 0) {
             return refuse(one.field, tr("%1 cannot be below 0.").arg(one.name));
+        }
         Alert alert;
         alert.code = code_;
         alert.kind = one.kind;
         alert.value = *value;
         added << alert;
     }
-    if (added.isEmpty() && removed_.isEmpty())
+    if (added.isEmpty() && removed_.isEmpty()) {
         return refuse(txtAbove, tr("Nothing is set: enter a price or a move, or press Cancel."));
+    }
     added_ = added;
     QDialog::accept();
 }

@@ -15,8 +15,9 @@ QString tr(const char* text) {
 
 QString firedLine(const Alert& alert, double last, std::optional<double> change) {
     const QString price = PriceText(last);
-    if (alert.kind != AlertKind::Move || !change)
+    if (alert.kind != AlertKind::Move || !change) {
         return tr("Price %1: %2.").arg(price, ConditionText(alert));
+    }
     double move = 0;
     try {
         move = PercentageMove(last, *change);
@@ -38,8 +39,9 @@ QList<Notice> NoticesFor(const QList<CodeFired>& fired) {
     QList<Notice> notices;
     if (fired.size() > NoticesBeforeSummary) {
         QStringList first;
-        for (int index = 0; index < NoticesBeforeSummary; ++index)
+        for (int index = 0; index < NoticesBeforeSummary; ++index) {
             first << fired[index].code;
+        }
         notices << Notice{
             tr("Alerts for %1 codes").arg(fired.size()),
             tr("%1 and %2 more.").arg(first.join(QStringLiteral(", "))).arg(fired.size() - first.size())};
@@ -47,8 +49,9 @@ QList<Notice> NoticesFor(const QList<CodeFired>& fired) {
     }
     for (const CodeFired& code : fired) {
         QStringList lines;
-        for (const Alert& alert : code.alerts)
+        for (const Alert& alert : code.alerts) {
             lines << firedLine(alert, code.last, code.change);
+        }
         notices << Notice{tr("Alert for %1").arg(code.code), lines.join(u'\n')};
     }
     return notices;
@@ -56,10 +59,12 @@ QList<Notice> NoticesFor(const QList<CodeFired>& fired) {
 
 QString FiredNote(const QList<Alert>& alerts, const QDateTime& now) {
     QStringList parts;
-    for (const Alert& alert : alerts)
+    for (const Alert& alert : alerts) {
         parts << tr("%1 at %2").arg(ConditionText(alert), timeText(alert.lastFired, now));
-    if (parts.isEmpty())
+    }
+    if (parts.isEmpty()) {
         return {};
+    }
     return (alerts.size() == 1 ? tr("Alert fired: %1.") : tr("Alerts fired: %1."))
         .arg(parts.join(QStringLiteral("; ")));
 }

@@ -55,10 +55,11 @@ QList<Alert> ReadAlerts(QSettings& settings) {
     for (int index = 0; index < count; ++index) {
         settings.setArrayIndex(index);
         QString why;
-        if (const std::optional<Alert> alert = readOne(settings, why))
+        if (const std::optional<Alert> alert = readOne(settings, why)) {
             alerts << *alert;
-        else
+        } else {
             qCInfo(lcAlerts).nospace().noquote() << "stored alert " << index + 1 << " left out: " << why;
+        }
     }
     settings.endArray();
     return alerts;
@@ -82,8 +83,9 @@ void WriteAlerts(QSettings& settings, const QList<Alert>& alerts) {
     }
     settings.endArray();
     settings.sync();
-    if (settings.status() != QSettings::NoError)
+    if (settings.status() != QSettings::NoError) {
         throw FileError(QStringLiteral("could not store the alerts in %1: %2")
                             .arg(settings.fileName(), whyNotStored(settings.fileName()))
                             .toStdString());
+    }
 }

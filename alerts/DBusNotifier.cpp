@@ -32,9 +32,10 @@ void DBusNotifier::Notify(const QString& title, const QString& body, const QStri
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, AnswerAllowanceMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [title](QDBusPendingCallWatcher* answered) {
         const QDBusPendingReply<uint> reply = *answered;
-        if (reply.isError())
+        if (reply.isError()) {
             qCInfo(lcAlerts).nospace().noquote()
                 << "the notification \"" << title << "\" was not shown: " << reply.error().message();
+        }
         answered->deleteLater();
     });
 }

@@ -3,8 +3,9 @@
 #include <QMouseEvent>
 
 void ClickLabel::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
         pressed_ = true;
+    }
     QLabel::mousePressEvent(event);
 }
 
@@ -12,6 +13,7 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
     const bool wasPressed = pressed_;
     pressed_ = false;
     QLabel::mouseReleaseEvent(event);
-    if (wasPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    if (wasPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
         emit Click();
+    }
 }

@@ -10,8 +10,9 @@
 
 QString ChosenQuoteSource() {
     const QString fromEnvironment = qEnvironmentVariable("PELLORY_QUOTE_SOURCE");
-    if (!fromEnvironment.isEmpty())
+    if (!fromEnvironment.isEmpty()) {
         return fromEnvironment;
+    }
     const QString setting = QSettings(UserSettings::Organization())
                                 .value(UserSettings::InGroup(UserSettings::QuoteSourceKey))
                                 .toString();
@@ -34,8 +35,9 @@ ServiceAccessHooks WindowSendsTheSecret() {
 
 StartedQuoteService StartQuoteService() {
     StartedQuoteService started{nullptr, ConfiguredQuoteEndpoint()};
-    if (!started.endpoint.own)
+    if (!started.endpoint.own) {
         return started;
+    }
     SourceSettings source;
     source.name = ChosenQuoteSource().toStdString();
     try {
@@ -47,8 +49,9 @@ StartedQuoteService StartQuoteService() {
         endpoint.prefetch = [prefetcher = service.Prefetcher()](const QStringList& codes) {
             std::vector<std::string> list;
             list.reserve(std::size_t(codes.size()));
-            for (const QString& code : codes)
+            for (const QString& code : codes) {
                 list.push_back(code.toStdString());
+            }
             prefetcher(list);
         };
         endpoint.chart = service.ChartCaller();

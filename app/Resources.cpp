@@ -45,7 +45,8 @@ QCursor HandCursor() {
 QIcon ApplicationIcon() {
     RegisterResources();
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256})
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
         icon.addFile(QStringLiteral(":/pellory/pellory-%1.png").arg(size), QSize(size, size));
+    }
     return icon;
 }

@@ -57,8 +57,9 @@ ChooseFile FileDialogSeam(QWidget* owner) {
             dialog.setNameFilters(
                 {QCoreApplication::translate("Seams", "CSV and text files (*.csv *.txt)"), csv, all});
         }
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
             return QString();
+        }
         return dialog.selectedFiles().constFirst();
     };
 }

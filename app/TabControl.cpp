@@ -21,8 +21,9 @@ int TabControl::AddTab(const QString& key, const QString& caption) {
 
 int TabControl::TabIndex(const QString& key) const {
     for (int index = 0; index < count(); ++index) {
-        if (tabBar()->tabData(index).toString() == key)
+        if (tabBar()->tabData(index).toString() == key) {
             return index;
+        }
     }
     throw InvalidIndexError("no tab has the key " + key.toStdString());
 }
@@ -43,13 +44,15 @@ void TabControl::SetSelected(int index) {
 }
 
 void TabControl::checkIndex(int index) const {
-    if (index < 0 || index >= count())
+    if (index < 0 || index >= count()) {
         throw InvalidIndexError("no tab at index " + std::to_string(index));
+    }
 }
 
 void TabControl::showSelectedPanel() noexcept {
     for (std::size_t index = 0; index < panels_.size(); ++index) {
-        if (panels_[index])
+        if (panels_[index]) {
             panels_[index]->setVisible(static_cast<int>(index) == currentIndex());
+        }
     }
 }

@@ -208,8 +208,9 @@ void frmWatchList::createPictures() {
 void frmWatchList::setFocusOrder() {
     QWidget* const order[] = {txtCode, cmbExchange, cmbGetQuote, txtTime,     ctlTab,
                               picBar,  cmdUpdate,   cmdExit,     grdWatchList};
-    for (std::size_t i = 1; i < std::size(order); ++i)
+    for (std::size_t i = 1; i < std::size(order); ++i) {
         setTabOrder(order[i - 1], order[i]);
+    }
 }
 
 void frmWatchList::connectHandlers() {
@@ -233,13 +234,15 @@ void frmWatchList::connectHandlers() {
 
 void frmWatchList::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (shownBefore_)
+    if (shownBefore_) {
         return;
+    }
     shownBefore_ = true;
     // Decided by the list and interval the program started with; it runs once the window is on screen, so
     // the user sees the saved prices greyed while the new ones come.
-    if (wantsRefreshAtStart())
+    if (wantsRefreshAtStart()) {
         QTimer::singleShot(0, this, &frmWatchList::refreshAtStart);
+    }
 }
 
 void frmWatchList::closeEvent(QCloseEvent* event) {

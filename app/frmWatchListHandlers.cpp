@@ -43,8 +43,9 @@ void frmWatchList::Form_Load() noexcept {
         const QDateTime written =
             LoadWatchList(*grdWatchList, imgDelete->pixmap(), listPlaces_.file(), listPlaces_.other());
         // Saved prices may be days old: they show as old until a refresh replaces them.
-        if (written.isValid())
+        if (written.isValid()) {
             MarkSavedPricesStale(*grdWatchList, written);
+        }
         txtTime->setText(ReadInterval());
         scheduler_->Arm();
     });
@@ -67,11 +68,12 @@ void frmWatchList::Form_Unload() noexcept {
 void frmWatchList::saveList() {
     try {
         const SavedWatchList saved = SaveWatchList(*grdWatchList, listPlaces_);
-        if (!saved.failure.isEmpty())
+        if (!saved.failure.isEmpty()) {
             MsgBox(tr("The watch list could not be saved where it is usually kept (%1).\n\n"
                       "It was saved to %2 instead, and is loaded from there while it is the newer.")
                        .arg(saved.failure, saved.fileName),
                    MessageIcon::Warning);
+        }
     } catch (const FileError& failure) {
         MsgBox(tr("The watch list could not be saved (%1).").arg(QString::fromStdString(failure.what())),
                MessageIcon::Warning);
@@ -105,10 +107,12 @@ void frmWatchList::OpenAlertDialog(const QString& code) {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
-        for (const quint64 id : dialog->Removed())
+        for (const quint64 id : dialog->Removed()) {
             alerts_->Book().Remove(id);
-        for (const Alert& alert : dialog->Added())
+        }
+        for (const Alert& alert : dialog->Added()) {
             alerts_->Book().Add(alert);
+        }
         try {
             alerts_->Save();
         } catch (const FileError& failure) {
@@ -128,8 +132,9 @@ bool frmWatchList::wantsRefreshAtStart() noexcept {
 }
 
 void frmWatchList::refreshAtStart() noexcept {
-    if (!unloaded_)
+    if (!unloaded_) {
         cmdUpdate_Click();
+    }
 }
 
 void frmWatchList::cmbGetQuote_Click() noexcept {
@@ -206,8 +211,9 @@ void frmWatchList::grdWatchList_ContextMenu(const QPoint& at) noexcept {
         menu->setAccessibleName(tr("Watch list menu"));
         menu->setAttribute(Qt::WA_DeleteOnClose);
         fillGridMenu(*menu);
-        if (!menu->actions().isEmpty())
+        if (!menu->actions().isEmpty()) {
             menu->setActiveAction(menu->actions().constFirst());
+        }
         menu->popup(grdWatchList->viewport()->mapToGlobal(at));
     });
 }
@@ -219,8 +225,9 @@ void frmWatchList::mnuSort_Click(int column) noexcept {
 void frmWatchList::mnuExport_Click() noexcept {
     const QPointer<frmWatchList> window(this);
     const QString fileName = PickFile(FileDialogKind::Save, tr("Export List"));
-    if (!window || unloaded_ || fileName.isEmpty())
+    if (!window || unloaded_ || fileName.isEmpty()) {
         return;
+    }
     Guarded(lcList(), "exporting the list", [&] {
         try {
             ExportWatchList(*grdWatchList, fileName);
@@ -234,8 +241,9 @@ void frmWatchList::mnuExport_Click() noexcept {
 void frmWatchList::mnuImport_Click() noexcept {
     const QPointer<frmWatchList> window(this);
     const QString fileName = PickFile(FileDialogKind::Open, tr("Import Codes"));
-    if (!window || unloaded_ || fileName.isEmpty())
+    if (!window || unloaded_ || fileName.isEmpty()) {
         return;
+    }
     Guarded(lcList(), "importing codes", [&] {
         CodeImport import;
         try {
@@ -245,11 +253,13 @@ void frmWatchList::mnuImport_Click() noexcept {
                    MessageIcon::Warning);
             return;
         }
-        if (!import.codes.isEmpty())
+        if (!import.codes.isEmpty()) {
             cmdUpdate_Click();
+        }
         // The refresh pumps messages: the window may have gone meanwhile.
-        if (!window || unloaded_)
+        if (!window || unloaded_) {
             return;
+        }
         MsgBox(ImportMessage(import), MessageIcon::Information);
     });
 }

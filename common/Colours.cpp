@@ -25,7 +25,8 @@ QPalette::ColorRole systemRole(std::uint32_t index) {
 } // namespace
 
 QColor ColourFromValue(std::uint32_t value) {
-    if (value & 0x80000000u)
+    if (value & 0x80000000u) {
         return QGuiApplication::palette().color(systemRole(value & 0xFFu));
+    }
     return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
 }

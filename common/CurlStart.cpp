@@ -5,8 +5,9 @@ namespace {
 struct Libcurl {
     CURLcode started = curl_global_init(CURL_GLOBAL_DEFAULT);
     ~Libcurl() {
-        if (started == CURLE_OK)
+        if (started == CURLE_OK) {
             curl_global_cleanup();
+        }
     }
     Libcurl() = default;
     Libcurl(const Libcurl&) = delete;

@@ -28,8 +28,9 @@ public:
 
 private:
     void skip() {
-        while (!atEnd() && isIgnored(text_[pos_]))
+        while (!atEnd() && isIgnored(text_[pos_])) {
             ++pos_;
+        }
     }
     QStringView text_;
     qsizetype pos_ = 0;
@@ -48,8 +49,9 @@ double NumberFromText(QStringView text) {
     Reader in(text);
     std::string number;
     if (in.peek() == u'+' || in.peek() == u'-') {
-        if (in.peek() == u'-')
+        if (in.peek() == u'-') {
             number.push_back('-');
+        }
         in.next();
     }
     const auto mantissaStart = number.size();
@@ -58,11 +60,13 @@ double NumberFromText(QStringView text) {
         in.next();
         std::string fraction;
         readDigits(in, fraction);
-        if (!fraction.empty())
+        if (!fraction.empty()) {
             number += "." + fraction;
+        }
     }
-    if (number.size() == mantissaStart)
+    if (number.size() == mantissaStart) {
         return 0;
+    }
 
     if (in.peek() == u'E' || in.peek() == u'e') {
         in.next();
@@ -73,20 +77,23 @@ double NumberFromText(QStringView text) {
         }
         const auto digitsStart = exponent.size();
         readDigits(in, exponent);
-        if (exponent.size() > digitsStart)
+        if (exponent.size() > digitsStart) {
             number += exponent;
+        }
     }
 
     double value = 0;
     // Out of range either way (1E+400, 1E-400) reads as no number.
-    if (std::from_chars(number.data(), number.data() + number.size(), value).ec != std::errc())
+    if (std::from_chars(number.data(), number.data() + number.size(), value).ec != std::errc()) {
         return 0;
+    }
     return value == 0 ? 0.0 : value;
 }
 
 QString NumberToInvariantText(double value) {
-    if (value == 0 || std::isnan(value))
+    if (value == 0 || std::isnan(value)) {
         return QStringLiteral("0");
+    }
     // to_chars ignores the C locale, which the application object sets from the environment.
     char buffer[40];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15).ptr;
@@ -95,8 +102,9 @@ QString NumberToInvariantText(double value) {
     const auto e = text.indexOf(u'E');
     if (e >= 0) {
         QString digits = text.mid(e + 2);
-        while (digits.size() > 2 && digits.startsWith(u'0'))
+        while (digits.size() > 2 && digits.startsWith(u'0')) {
             digits.remove(0, 1);
+        }
         text = text.left(e + 2) + digits;
     }
     return text;
@@ -105,8 +113,9 @@ QString NumberToInvariantText(double value) {
 QString NumberToText(double value) {
     QString text = NumberToInvariantText(value);
     const QString separator = QLocale().decimalPoint();
-    if (separator != QStringLiteral("."))
+    if (separator != QStringLiteral(".")) {
         text.replace(u'.', separator);
+    }
     return text;
 }
 

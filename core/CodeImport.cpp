@@ -27,8 +27,9 @@ bool isBlank(const QStringList& fields) {
 QString shown(const QString& text) {
     QString line = text.left(ShownChars);
     for (QChar& c : line) {
-        if (c.category() == QChar::Other_Control)
+        if (c.category() == QChar::Other_Control) {
             c = u' ';
+        }
     }
     return text.size() > ShownChars ? line + QChar(0x2026) : line;
 }
@@ -38,16 +39,20 @@ QString shown(const QString& text) {
 QString ImportedCode(const QString& text) {
     QString code = text.trimmed();
     if (code.size() > 1 && code[0] == u'\'' &&
-        (code[1] == u'=' || code[1] == u'+' || code[1] == u'-' || code[1] == u'@'))
+        (code[1] == u'=' || code[1] == u'+' || code[1] == u'-' || code[1] == u'@')) {
         code.remove(0, 1);
-    if (code.isEmpty() || code.size() > MaxCodeLength || !std::all_of(code.cbegin(), code.cend(), allowedIn))
+    }
+    if (code.isEmpty() || code.size() > MaxCodeLength ||
+        !std::all_of(code.cbegin(), code.cend(), allowedIn)) {
         return {};
+    }
     const qsizetype dot = code.lastIndexOf(u'.');
     if (dot > 0) {
         const QStringView suffix = QStringView(code).mid(dot);
         for (const QStringView known : ExchangeSuffixes) {
-            if (!known.isEmpty() && suffix.compare(known, Qt::CaseInsensitive) == 0)
+            if (!known.isEmpty() && suffix.compare(known, Qt::CaseInsensitive) == 0) {
                 return code.left(dot).toUpper() + known.toString();
+            }
         }
     }
     return code.toUpper();
@@ -57,8 +62,9 @@ CodeImport ReadCodes(QIODevice& device, const WatchList& list, int room) {
     CodeImport result;
     QSet<QString> listed;
     listed.reserve(list.Count());
-    for (int entry = 0; entry < list.Count(); ++entry)
+    for (int entry = 0; entry < list.Count(); ++entry) {
         listed.insert(list.Code(entry).toCaseFolded());
+    }
 
     const auto skip = [&result](const CsvRecord& record, bool full) {
         if (result.skipped++ == 0) {
@@ -74,13 +80,15 @@ CodeImport ReadCodes(QIODevice& device, const WatchList& list, int room) {
     CsvRecord record;
     bool first = true;
     while (reader.Next(record)) {
-        if (isBlank(record.fields))
+        if (isBlank(record.fields)) {
             continue;
+        }
         const QString cell = record.fields.value(0);
         const bool header = first && cell.trimmed().compare(QStringLiteral("code"), Qt::CaseInsensitive) == 0;
         first = false;
-        if (header)
+        if (header) {
             continue;
+        }
         const QString code = ImportedCode(cell);
         if (code.isEmpty()) {
             skip(record, false);

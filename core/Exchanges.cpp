@@ -85,10 +85,12 @@ std::optional<ListedCode> ListedCodeOf(QStringView symbol, QStringView market) {
 }
 
 QString ExchangeSuffix(int index) {
-    if (index == int(Exchanges.size()))
+    if (index == int(Exchanges.size())) {
         return {};
-    if (index < 0 || index > int(Exchanges.size()))
+    }
+    if (index < 0 || index > int(Exchanges.size())) {
         throw InvalidIndexError("no exchange " + std::to_string(index));
+    }
     return ExchangeSuffixes[index].toString();
 }
 

@@ -69,8 +69,9 @@ inline constexpr std::array<Exchange, 50> Exchanges = {{
 // build cannot compile a view over GCC's <ranges>.
 template <QStringView Exchange::*Field> constexpr std::array<QStringView, Exchanges.size()> ExchangeColumn() {
     std::array<QStringView, Exchanges.size()> column{};
-    for (std::size_t index = 0; index < Exchanges.size(); ++index)
+    for (std::size_t index = 0; index < Exchanges.size(); ++index) {
         column[index] = Exchanges[index].*Field;
+    }
     return column;
 }
 

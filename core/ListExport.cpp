@@ -15,23 +15,27 @@
 namespace {
 
 QString numberText(std::optional<double> value) {
-    if (!value || !std::isfinite(*value))
+    if (!value || !std::isfinite(*value)) {
         return {};
+    }
     return QString::number(*value, 'f', QLocale::FloatingPointShortest);
 }
 
 // A figure cell: its number, or its text kept as text where a number was expected.
 QString figureText(const QVariant& cell) {
-    if (!cell.isValid())
+    if (!cell.isValid()) {
         return {};
-    if (cell.typeId() == QMetaType::Double)
+    }
+    if (cell.typeId() == QMetaType::Double) {
         return numberText(cell.toDouble());
+    }
     return FormulaSafe(cell.toString());
 }
 
 QString moveText(const QVariant& cell) {
-    if (const auto move = MoveValue(cell))
+    if (const auto move = MoveValue(cell)) {
         return numberText(move);
+    }
     return cell.isValid() ? FormulaSafe(cell.toString()) : QString();
 }
 
@@ -73,16 +77,19 @@ void ExportListFile(const QString& fileName, const WatchList& list) {
     const QByteArray bytes = ListCsv(list);
     QSaveFile file(fileName);
     try {
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
             throw FileError(reasonOf(file).toStdString());
+        }
         for (qint64 done = 0; done < bytes.size();) {
             const qint64 step = file.write(bytes.constData() + done, bytes.size() - done);
-            if (step <= 0)
+            if (step <= 0) {
                 throw FileError(reasonOf(file).toStdString());
+            }
             done += step;
         }
-        if (!file.commit())
+        if (!file.commit()) {
             throw FileError(reasonOf(file).toStdString());
+        }
     } catch (const FileError& error) {
         throw FileError(fileName.toStdString() + ": " + error.what());
     }

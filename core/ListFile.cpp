@@ -46,11 +46,13 @@ public:
     explicit Reader(QIODevice& device) : device_(device), left_(device.bytesAvailable()) {}
 
     QByteArray bytes(qint64 count) {
-        if (count > left_)
+        if (count > left_) {
             throw FileError("the list file is truncated");
+        }
         QByteArray data = device_.read(count);
-        if (data.size() != count)
+        if (data.size() != count) {
             throw FileError("the list file could not be read: " + device_.errorString().toStdString());
+        }
         left_ -= count;
         return data;
     }
@@ -64,12 +66,14 @@ public:
     }
     QString text() {
         const quint32 length = u32();
-        if (qint64(length) * 2 > left_)
+        if (qint64(length) * 2 > left_) {
             throw FileError("the list file is truncated");
+        }
         const QByteArray data = bytes(qint64(length) * 2);
         QString text(qsizetype(length), Qt::Uninitialized);
-        for (quint32 i = 0; i < length; ++i)
+        for (quint32 i = 0; i < length; ++i) {
             text[i] = QChar(qFromLittleEndian<quint16>(data.constData() + 2 * i));
+        }
         return text;
     }
     bool atEnd() const { return left_ == 0; }
@@ -98,8 +102,9 @@ QVariant readCell(Reader& in) {
 bool writeAll(QIODevice& device, const QByteArray& bytes) {
     for (qint64 done = 0; done < bytes.size();) {
         const qint64 step = device.write(bytes.constData() + done, bytes.size() - done);
-        if (step <= 0)
+        if (step <= 0) {
             return false;
+        }
         done += step;
     }
     return true;
@@ -118,44 +123,53 @@ void WriteList(QIODevice& device, int rows, int columns, const ListValueAt& valu
     appendU32(out, quint32(columns));
     appendU32(out, quint32(rows));
     for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < columns; ++column)
+        for (int column = 0; column < columns; ++column) {
             appendCell(out, valueAt(row, column));
+        }
     }
-    if (!writeAll(device, out))
+    if (!writeAll(device, out)) {
         throw FileError(reasonOf(device).toStdString());
+    }
 }
 
 void ReadList(QIODevice& device, int columns, int maxRows, const ListRowSink& take) {
     Reader in(device);
-    if (in.bytes(sizeof Magic) != QByteArray(Magic, sizeof Magic))
+    if (in.bytes(sizeof Magic) != QByteArray(Magic, sizeof Magic)) {
         throw FileError("not a list file");
-    if (in.u32() != Version)
+    }
+    if (in.u32() != Version) {
         throw FileError("the list file has a version this program cannot read");
+    }
     const quint32 savedColumns = in.u32();
     const quint32 savedRows = in.u32();
-    if (savedColumns > quint32(columns) || savedRows > quint32(maxRows))
+    if (savedColumns > quint32(columns) || savedRows > quint32(maxRows)) {
         throw FileError("the list file holds more rows or columns than the grid takes");
+    }
 
     ListRow row;
     for (quint32 r = 0; r < savedRows; ++r) {
         row.assign(columns, QVariant());
-        for (quint32 column = 0; column < savedColumns; ++column)
+        for (quint32 column = 0; column < savedColumns; ++column) {
             row[column] = readCell(in);
+        }
         take(row);
     }
-    if (!in.atEnd())
+    if (!in.atEnd()) {
         throw FileError("the list file has data after its last row");
+    }
 }
 
 void SaveListFile(const QString& fileName, int rows, int columns, const ListValueAt& valueAt) {
     // Unbuffered, so a write the disk takes only in part is seen here and the file is never committed.
     QSaveFile file(fileName);
     try {
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
             throw FileError(reasonOf(file).toStdString());
+        }
         WriteList(file, rows, columns, valueAt);
-        if (!file.commit())
+        if (!file.commit()) {
             throw FileError(reasonOf(file).toStdString());
+        }
     } catch (const FileError& error) {
         throw FileError(fileName.toStdString() + ": " + error.what());
     }
@@ -163,8 +177,9 @@ void SaveListFile(const QString& fileName, int rows, int columns, const ListValu
 
 void LoadListFile(const QString& fileName, int columns, int maxRows, const ListRowSink& take) {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
         throw FileError("could not open " + fileName.toStdString() + ": " + file.errorString().toStdString());
+    }
     try {
         ReadList(file, columns, maxRows, take);
     } catch (const FileError& error) {

@@ -19,17 +19,20 @@ struct SortKey {
 
 std::optional<double> numberIn(QString text) {
     text = text.trimmed();
-    if (text.isEmpty())
+    if (text.isEmpty()) {
         return std::nullopt;
+    }
     // The user's separator first, then "."; a group separator would make "1.5" read 15 somewhere.
     QLocale local;
     local.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
     double value = local.toDouble(text, &ok);
-    if (!ok)
+    if (!ok) {
         value = QLocale::c().toDouble(text, &ok);
-    if (!ok || std::isnan(value))
+    }
+    if (!ok || std::isnan(value)) {
         return std::nullopt;
+    }
     return value;
 }
 
@@ -41,15 +44,17 @@ SortKey keyOf(const WatchList& list, int entry, int column) {
         return key;
     }
     const QVariant& cell = list.Value(entry, column);
-    if (!cell.isValid())
+    if (!cell.isValid()) {
         return key;
+    }
     std::optional<double> number;
-    if (column == MoveColumn)
+    if (column == MoveColumn) {
         number = MoveValue(cell);
-    else if (cell.typeId() == QMetaType::Double && !std::isnan(cell.toDouble()))
+    } else if (cell.typeId() == QMetaType::Double && !std::isnan(cell.toDouble())) {
         number = cell.toDouble();
-    else if (cell.typeId() != QMetaType::Double)
+    } else if (cell.typeId() != QMetaType::Double) {
         number = numberIn(cell.toString());
+    }
     if (number) {
         key.rank = SortKey::Number;
         key.number = *number;
@@ -63,30 +68,34 @@ SortKey keyOf(const WatchList& list, int entry, int column) {
 } // namespace
 
 std::optional<double> MoveValue(const QVariant& cell) {
-    if (!cell.isValid())
+    if (!cell.isValid()) {
         return std::nullopt;
+    }
     if (cell.typeId() == QMetaType::Double) {
         const double value = cell.toDouble();
         return std::isnan(value) ? std::nullopt : std::optional<double>(value);
     }
     QString text = cell.toString().trimmed();
-    if (text.endsWith(u'%'))
+    if (text.endsWith(u'%')) {
         text.chop(1);
+    }
     return numberIn(text);
 }
 
 std::vector<int> SortedOrder(const WatchList& list, int column, bool descending) {
     std::vector<SortKey> keys;
     keys.reserve(list.Count());
-    for (int entry = 0; entry < list.Count(); ++entry)
+    for (int entry = 0; entry < list.Count(); ++entry) {
         keys.push_back(keyOf(list, entry, column));
+    }
     std::vector<int> order(keys.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         const SortKey& x = keys[a];
         const SortKey& y = keys[b];
-        if (x.rank != y.rank)
+        if (x.rank != y.rank) {
             return x.rank < y.rank;
+        }
         switch (x.rank) {
         case SortKey::Number:
             return descending ? y.number < x.number : x.number < y.number;

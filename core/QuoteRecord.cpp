@@ -11,8 +11,9 @@ namespace {
 
 QStringView unquoted(QStringView field) {
     field = field.trimmed();
-    if (field.size() >= 2 && field.startsWith(u'"') && field.endsWith(u'"'))
+    if (field.size() >= 2 && field.startsWith(u'"') && field.endsWith(u'"')) {
         field = field.mid(1, field.size() - 2).trimmed();
+    }
     return field;
 }
 
@@ -29,17 +30,20 @@ QDateTime QuoteLineTradeTime(QStringView date, QStringView time) {
                                                 QRegularExpression::CaseInsensitiveOption);
     const auto d = datePattern.match(unquoted(date));
     const auto t = timePattern.match(unquoted(time));
-    if (!d.hasMatch() || !t.hasMatch())
+    if (!d.hasMatch() || !t.hasMatch()) {
         return {};
+    }
     const int hour12 = t.capturedView(1).toInt();
-    if (hour12 < 1 || hour12 > 12)
+    if (hour12 < 1 || hour12 > 12) {
         return {};
+    }
     const bool pm = t.capturedView(3).compare(u"pm", Qt::CaseInsensitive) == 0;
     const int hour = hour12 % 12 + (pm ? 12 : 0);
     const QDate day(d.capturedView(3).toInt(), d.capturedView(1).toInt(), d.capturedView(2).toInt());
     const QTime clock(hour, t.capturedView(2).toInt());
-    if (!day.isValid() || !clock.isValid())
+    if (!day.isValid() || !clock.isValid()) {
         return {};
+    }
     return QDateTime(day, clock, Qt::UTC);
 }
 
@@ -61,11 +65,13 @@ QuoteRecord ParseQuoteReply(const QString& reply) {
         {ChangeField, &QuoteRecord::Change, QuoteRecord::ChangeField},
     };
     for (const auto& step : order) {
-        if (step.field >= fields.size())
+        if (step.field >= fields.size()) {
             return record;
+        }
         record.*step.number = NumberFromText(fields[step.field]);
-        if (notGiven(fields[step.field]))
+        if (notGiven(fields[step.field])) {
             record.Missing |= step.flag;
+        }
     }
     record.Symbol = fields[CodeField].toString();
     record.LastTrade = QuoteLineTradeTime(fields[DateField], fields[TimeField]);

@@ -10,8 +10,9 @@
 void WatchList::SetColumns(int columns) {
     columns_ = columns;
     for (Entry& entry : entries_) {
-        if (int(entry.values.size()) > columns)
+        if (int(entry.values.size()) > columns) {
             entry.values.resize(columns);
+        }
     }
 }
 
@@ -24,8 +25,9 @@ const QVariant& WatchList::Value(int entry, int column) const {
 void WatchList::SetValue(int entry, int column, QVariant value) {
     ListRow& values = entries_[entry].values;
     if (column >= int(values.size())) {
-        if (!value.isValid())
+        if (!value.isValid()) {
             return;
+        }
         // A row that takes figures takes them all; room for all at once spares a move each.
         values.reserve(columns_);
         values.resize(column + 1);
@@ -34,8 +36,9 @@ void WatchList::SetValue(int entry, int column, QVariant value) {
 }
 
 QString WatchList::Code(int entry) const {
-    if (columns_ <= CodeColumn)
+    if (columns_ <= CodeColumn) {
         return {};
+    }
     const QVariant& code = Value(entry, CodeColumn);
     return code.typeId() == QMetaType::Double ? NumberToText(code.toDouble()) : code.toString();
 }
@@ -48,10 +51,11 @@ const EntryQuote& WatchList::Quote(int entry) const {
 
 void WatchList::SetQuote(int entry, const EntryQuote& quote) {
     auto& kept = entries_[entry].quote;
-    if (kept)
+    if (kept) {
         *kept = quote;
-    else
+    } else {
         kept = std::make_unique<EntryQuote>(quote);
+    }
 }
 
 void WatchList::Append(ListRow values) {
@@ -67,22 +71,26 @@ void WatchList::Resize(int count) {
         entries_.erase(entries_.begin() + count, entries_.end());
         return;
     }
-    while (Count() < count)
+    while (Count() < count) {
         entries_.push_back(entryFrom({}));
+    }
 }
 
 void WatchList::Reorder(const std::vector<int>& order) {
-    if (int(order.size()) != Count())
+    if (int(order.size()) != Count()) {
         throw InvalidIndexError("an order must name every entry once");
+    }
     std::vector<bool> placed(order.size(), false);
     for (const int entry : order) {
-        if (entry < 0 || entry >= Count() || placed[entry])
+        if (entry < 0 || entry >= Count() || placed[entry]) {
             throw InvalidIndexError("an order must name every entry once");
+        }
         placed[entry] = true;
     }
     std::deque<Entry> reordered;
-    for (const int entry : order)
+    for (const int entry : order) {
         reordered.push_back(std::move(entries_[entry]));
+    }
     entries_ = std::move(reordered);
 }
 
@@ -102,8 +110,9 @@ ListValueAt WatchList::valueAt() const {
 
 WatchList::Entry WatchList::entryFrom(ListRow values) const {
     auto kept = std::min(values.size(), std::size_t(columns_));
-    while (kept > 0 && !values[kept - 1].isValid())
+    while (kept > 0 && !values[kept - 1].isValid()) {
         --kept;
+    }
     values.resize(kept);
     values.shrink_to_fit();
     return {std::move(values), nullptr};

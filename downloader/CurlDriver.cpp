@@ -21,30 +21,35 @@ CurlDriver::CurlDriver() {
 }
 
 CurlDriver::~CurlDriver() {
-    for (CURL* easy : idle_)
+    for (CURL* easy : idle_) {
         curl_easy_cleanup(easy);
+    }
     curl_multi_cleanup(multi_);
 }
 
 bool CurlDriver::start(CurlTransfer& transfer) {
-    if (!multi_ || !transfer.configured() || transfer.inMulti)
+    if (!multi_ || !transfer.configured() || transfer.inMulti) {
         return false;
-    if (curl_multi_add_handle(multi_, transfer.easy()) != CURLM_OK)
+    }
+    if (curl_multi_add_handle(multi_, transfer.easy()) != CURLM_OK) {
         return false;
+    }
     transfer.inMulti = true;
     return true;
 }
 
 void CurlDriver::stop(CurlTransfer& transfer) {
-    if (!transfer.inMulti)
+    if (!transfer.inMulti) {
         return;
+    }
     curl_multi_remove_handle(multi_, transfer.easy());
     transfer.inMulti = false;
 }
 
 CURL* CurlDriver::takeEasy() {
-    if (idle_.empty())
+    if (idle_.empty()) {
         return curl_easy_init();
+    }
     CURL* easy = idle_.back();
     idle_.pop_back();
     return easy;
@@ -64,8 +69,9 @@ void CurlDriver::perform() {
     curl_multi_perform(multi_, &running);
     int left = 0;
     while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
-        if (message->msg != CURLMSG_DONE)
+        if (message->msg != CURLMSG_DONE) {
             continue;
+        }
         const CURLcode result = message->data.result;
         void* owner = nullptr;
         curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &owner);
@@ -78,13 +84,15 @@ void CurlDriver::perform() {
 bool CurlDriver::waitUntil(CurlTransfer& transfer, const std::function<bool()>& ready,
                            std::chrono::milliseconds stall) {
     for (;;) {
-        if (const auto outcome = step(transfer, ready, stall))
+        if (const auto outcome = step(transfer, ready, stall)) {
             return *outcome;
+        }
         curl_multi_poll(multi_, nullptr, 0, PollMilliseconds, nullptr);
         // What the poll woke for is taken in before the pump, so an answer is not held up behind the
         // window's messages; the pump still comes once between any two polls.
-        if (const auto outcome = step(transfer, ready, stall))
+        if (const auto outcome = step(transfer, ready, stall)) {
             return *outcome;
+        }
         PumpMessages();
     }
 }
@@ -92,12 +100,15 @@ bool CurlDriver::waitUntil(CurlTransfer& transfer, const std::function<bool()>& 
 std::optional<bool> CurlDriver::step(CurlTransfer& transfer, const std::function<bool()>& ready,
                                      std::chrono::milliseconds stall) {
     perform();
-    if (transfer.closed())
+    if (transfer.closed()) {
         return false;
-    if (ready())
+    }
+    if (ready()) {
         return true;
-    if (transfer.ended())
+    }
+    if (transfer.ended()) {
         return false;
+    }
     if (transfer.stalled(CurlTransfer::Clock::now(), stall)) {
         stop(transfer);
         const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(CurlTransfer::Clock::now() -

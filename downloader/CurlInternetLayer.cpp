@@ -16,8 +16,9 @@ namespace {
 enum Kind { SessionKind = 1, ConnectionKind = 2, RequestKind = 4, UrlKind = 8 };
 
 std::optional<QByteArray> textOrNone(const char* text) {
-    if (!text)
+    if (!text) {
         return std::nullopt;
+    }
     return QByteArray(text);
 }
 
@@ -37,10 +38,11 @@ bool isToken(const QByteArray& text) {
 }
 
 bool isHostName(const QByteArray& host) {
-    if (host.startsWith('[') && host.endsWith(']') && host.size() > 2)
+    if (host.startsWith('[') && host.endsWith(']') && host.size() > 2) {
         return std::all_of(host.begin() + 1, host.end() - 1, [](char c) {
             return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.';
         });
+    }
     return !host.isEmpty() && std::all_of(host.begin(), host.end(), [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_';
     });
@@ -53,8 +55,9 @@ QByteArray serverText(const QByteArray& text, std::uint16_t portArgument) {
     const qsizetype colon = text.lastIndexOf(':');
     const bool hasPort = colon >= 0 && colon > bracket && (text.startsWith('[') || text.count(':') == 1);
     const QByteArray host = hasPort ? text.left(colon) : text;
-    if (!isHostName(host))
+    if (!isHostName(host)) {
         return {};
+    }
     int port = 80;
     if (hasPort) {
         bool ok = false;
@@ -62,27 +65,32 @@ QByteArray serverText(const QByteArray& text, std::uint16_t portArgument) {
         port = portText.toInt(&ok);
         if (!ok ||
             !std::all_of(portText.begin(), portText.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
-            port < 1 || port > 65535)
+            port < 1 || port > 65535) {
             return {};
+        }
     }
-    if (portArgument != 0)
+    if (portArgument != 0) {
         port = portArgument;
+    }
     return host + ':' + QByteArray::number(port);
 }
 
 // Extra header lines, "Name: value" ended by CR LF; a length of 0 or -1 means the text ends at its NUL.
 QList<QByteArray> headerLines(const char* headers, std::uint32_t length) {
-    if (!headers)
+    if (!headers) {
         return {};
+    }
     const QByteArray text = (length == 0 || length == std::numeric_limits<std::uint32_t>::max())
                                 ? QByteArray(headers)
                                 : QByteArray(headers, qsizetype(length));
     QList<QByteArray> lines;
     for (QByteArray line : text.split('\n')) {
-        if (line.endsWith('\r'))
+        if (line.endsWith('\r')) {
             line.chop(1);
-        if (!line.isEmpty())
+        }
+        if (!line.isEmpty()) {
             lines.append(line);
+        }
     }
     return lines;
 }
@@ -100,8 +108,9 @@ void askPastCaches(QList<QByteArray>& headers) {
 // The value of the Content-Range header, or empty.
 QByteArray contentRange(const QByteArray& rawHeaders) {
     for (const QByteArray& line : rawHeaders.split('\n')) {
-        if (line.toLower().startsWith("content-range:"))
+        if (line.toLower().startsWith("content-range:")) {
             return line.mid(qsizetype(std::strlen("content-range:"))).trimmed();
+        }
     }
     return {};
 }
@@ -109,8 +118,9 @@ QByteArray contentRange(const QByteArray& rawHeaders) {
 // The first byte position of a partial response, or -1.
 std::int64_t rangeStart(const QByteArray& rawHeaders) {
     const QByteArray value = contentRange(rawHeaders);
-    if (!value.startsWith("bytes "))
+    if (!value.startsWith("bytes ")) {
         return -1;
+    }
     bool ok = false;
     const std::int64_t start = value.mid(6, value.indexOf('-') - 6).toLongLong(&ok);
     return ok ? start : -1;
@@ -121,8 +131,9 @@ std::int64_t rangeStart(const QByteArray& rawHeaders) {
 std::int64_t unsatisfiedRangeTotal(const QByteArray& rawHeaders) {
     const QByteArray value = contentRange(rawHeaders);
     const qsizetype slash = value.lastIndexOf('/');
-    if (!value.startsWith("bytes ") || slash < 0)
+    if (!value.startsWith("bytes ") || slash < 0) {
         return -1;
+    }
     bool ok = false;
     const std::int64_t total = value.mid(slash + 1).toLongLong(&ok);
     return ok ? total : -1;
@@ -184,8 +195,9 @@ CurlInternetLayer::CurlInternetLayer() {
 
 CurlInternetLayer::~CurlInternetLayer() {
     for (const auto& [handle, node] : nodes_) {
-        if (node->transfer)
+        if (node->transfer) {
             CurlDriver::instance().stop(*node->transfer);
+        }
     }
 }
 
@@ -218,8 +230,9 @@ TransferRequest CurlInternetLayer::withOwnSecret(const TransferRequest& request)
 
 std::shared_ptr<CurlInternetLayer::Node> CurlInternetLayer::find(InternetHandle handle, int kinds) const {
     const auto it = nodes_.find(handle);
-    if (it == nodes_.end() || !(it->second->kind & kinds))
+    if (it == nodes_.end() || !(it->second->kind & kinds)) {
         return nullptr;
+    }
     return it->second;
 }
 
@@ -231,14 +244,17 @@ InternetHandle CurlInternetLayer::add(std::shared_ptr<Node> node) {
 void CurlInternetLayer::closeTree(InternetHandle handle) {
     std::vector<InternetHandle> children;
     for (const auto& [child, node] : nodes_) {
-        if (node->parent == handle)
+        if (node->parent == handle) {
             children.push_back(child);
+        }
     }
-    for (const InternetHandle child : children)
+    for (const InternetHandle child : children) {
         closeTree(child);
+    }
     const auto it = nodes_.find(handle);
-    if (it == nodes_.end())
+    if (it == nodes_.end()) {
         return;
+    }
     const std::shared_ptr<Node> node = it->second;
     nodes_.erase(it);
     node->closed = true;
@@ -251,14 +267,17 @@ void CurlInternetLayer::closeTree(InternetHandle handle) {
 InternetHandle CurlInternetLayer::InternetOpen(const char* agent, std::int32_t accessType, const char* proxy,
                                                const char* proxyBypass, std::uint32_t) {
     if (accessType != INTERNET_OPEN_TYPE_PRECONFIG && accessType != INTERNET_OPEN_TYPE_DIRECT &&
-        accessType != INTERNET_OPEN_TYPE_PROXY)
+        accessType != INTERNET_OPEN_TYPE_PROXY) {
         return 0;
-    if (accessType == INTERNET_OPEN_TYPE_PROXY && (!proxy || !*proxy))
+    }
+    if (accessType == INTERNET_OPEN_TYPE_PROXY && (!proxy || !*proxy)) {
         return 0;
+    }
     auto node = std::make_shared<Node>();
     node->kind = SessionKind;
-    if (agent && *agent)
+    if (agent && *agent) {
         node->session.agent = QByteArray(agent);
+    }
     node->session.accessType = accessType;
     if (accessType == INTERNET_OPEN_TYPE_PROXY) {
         node->session.proxy = QByteArray(proxy);
@@ -272,8 +291,9 @@ InternetHandle CurlInternetLayer::InternetConnect(InternetHandle session, const 
                                                   const char* password, std::uint32_t service, std::uint32_t,
                                                   std::uintptr_t) {
     const auto parent = find(session, SessionKind);
-    if (!parent || !serverName || service != INTERNET_SERVICE_HTTP)
+    if (!parent || !serverName || service != INTERNET_SERVICE_HTTP) {
         return 0;
+    }
     auto node = std::make_shared<Node>();
     node->kind = ConnectionKind;
     node->parent = session;
@@ -291,8 +311,9 @@ InternetHandle CurlInternetLayer::HttpOpenRequest(InternetHandle connection, con
                                                   const char* objectName, const char* version, const char*,
                                                   const char* const*, std::uint32_t flags, std::uintptr_t) {
     const auto parent = find(connection, ConnectionKind);
-    if (!parent)
+    if (!parent) {
         return 0;
+    }
     auto node = std::make_shared<Node>();
     node->kind = RequestKind;
     node->parent = connection;
@@ -300,14 +321,17 @@ InternetHandle CurlInternetLayer::HttpOpenRequest(InternetHandle connection, con
     TransferRequest& request = node->request;
     request.verb = verb ? QByteArray(verb) : QByteArray("GET");
     QByteArray path = objectName ? QByteArray(objectName) : QByteArray("/");
-    if (!path.startsWith('/'))
+    if (!path.startsWith('/')) {
         path.prepend('/');
+    }
     request.url = "http://" + parent->server + path;
     request.http10 = version && QByteArray(version) == "HTTP/1.0";
-    if (request.http10)
+    if (request.http10) {
         request.headers.append("Connection: Keep-Alive");
-    if (flags & INTERNET_FLAG_RELOAD)
+    }
+    if (flags & INTERNET_FLAG_RELOAD) {
         askPastCaches(request.headers);
+    }
     request.userName = parent->userName;
     request.password = parent->password;
     node->requestValid = !parent->server.isEmpty() && isPlainText(path) && isToken(request.verb);
@@ -321,10 +345,12 @@ bool CurlInternetLayer::fail(std::uint32_t error, const QByteArray& text) {
 }
 
 bool CurlInternetLayer::failTransfer(const CurlTransfer& transfer) {
-    if (transfer.closed())
+    if (transfer.closed()) {
         return fail(ERROR_INTERNET_OPERATION_CANCELLED, "The request was cancelled");
-    if (!transfer.ended())
+    }
+    if (!transfer.ended()) {
         return fail(ERROR_INTERNET_CONNECTION_ABORTED, "The request ended without an answer");
+    }
     return fail(errorOf(transfer.result()), transfer.errorText());
 }
 
@@ -347,8 +373,9 @@ bool CurlInternetLayer::exchange(Node& node, const TransferRequest& request) {
     driver.waitUntil(
         *transfer, [&] { return transfer->headersComplete(); },
         node.session.stallTimeout.value_or(stallTimeout_));
-    if (!transfer->headersComplete() || transfer->closed())
+    if (!transfer->headersComplete() || transfer->closed()) {
         return failTransfer(*transfer);
+    }
     return true;
 }
 
@@ -360,8 +387,9 @@ bool CurlInternetLayer::startExchange(Node& node) {
             return false;
         }
         const std::optional<QByteArray> target = node.transfer->redirectTarget();
-        if (!target || hop == MaxRedirects || !isWebAddress(*target) || !isPlainText(*target))
+        if (!target || hop == MaxRedirects || !isWebAddress(*target) || !isPlainText(*target)) {
             return true;
+        }
         if (!sameServer(request.url, *target)) {
             request.userName.reset();
             request.password.reset();
@@ -374,11 +402,13 @@ bool CurlInternetLayer::HttpSendRequest(InternetHandle request, const char* head
                                         std::uint32_t headersLength, const void*,
                                         std::uint32_t optionalLength) {
     const auto node = find(request, RequestKind);
-    if (!node)
+    if (!node) {
         return fail(ERROR_INVALID_HANDLE, "The request is not open");
+    }
     const QList<QByteArray> extra = headerLines(headers, headersLength);
-    if (!node->requestValid || optionalLength != 0 || hasLineBreak(extra))
+    if (!node->requestValid || optionalLength != 0 || hasLineBreak(extra)) {
         return fail(ERROR_INTERNET_INVALID_URL, "The request cannot be sent as given");
+    }
     const TransferRequest plain = node->request;
     node->request.headers += extra;
     const bool sent = startExchange(*node);
@@ -389,15 +419,17 @@ bool CurlInternetLayer::HttpSendRequest(InternetHandle request, const char* head
 bool CurlInternetLayer::HttpQueryInfo(InternetHandle request, std::uint32_t infoLevel, void* buffer,
                                       std::uint32_t* bufferLength, std::uint32_t*) {
     const auto node = find(request, RequestKind | UrlKind);
-    if (!node || !node->transfer || !node->transfer->headersComplete() || !bufferLength)
+    if (!node || !node->transfer || !node->transfer->headersComplete() || !bufferLength) {
         return false;
+    }
     QByteArray text;
-    if (infoLevel == HTTP_QUERY_RAW_HEADERS_CRLF)
+    if (infoLevel == HTTP_QUERY_RAW_HEADERS_CRLF) {
         text = node->transfer->rawHeaders();
-    else if (infoLevel == HTTP_QUERY_STATUS_CODE)
+    } else if (infoLevel == HTTP_QUERY_STATUS_CODE) {
         text = QByteArray::number(node->transfer->status());
-    else
+    } else {
         return false;
+    }
     const auto needed = std::uint32_t(text.size() + 1);
     if (!buffer || *bufferLength < needed) {
         *bufferLength = needed;
@@ -431,8 +463,9 @@ InternetHandle CurlInternetLayer::InternetOpenUrl(InternetHandle session, const 
         fail(ERROR_INTERNET_INVALID_URL, "The request cannot be sent as given");
         return 0;
     }
-    if (flags & INTERNET_FLAG_RELOAD)
+    if (flags & INTERNET_FLAG_RELOAD) {
         askPastCaches(node->request.headers);
+    }
     // Registered before the wait, so closing the session from a pump also ends this request.
     const InternetHandle handle = add(node);
     if (!startExchange(*node)) {
@@ -445,20 +478,24 @@ InternetHandle CurlInternetLayer::InternetOpenUrl(InternetHandle session, const 
 bool CurlInternetLayer::readBody(Node& node, char* out, std::uint32_t wanted, std::uint32_t* got) {
     *got = 0;
     const std::shared_ptr<CurlTransfer> transfer = node.transfer;
-    if (!transfer)
+    if (!transfer) {
         return fail(ERROR_INVALID_HANDLE, "Nothing was requested");
-    if (transfer->closed())
+    }
+    if (transfer->closed()) {
         return failTransfer(*transfer);
-    if (wanted == 0 || node.atEnd)
+    }
+    if (wanted == 0 || node.atEnd) {
         return true;
+    }
     // A read fills the whole buffer unless the body ends, as the platform's does; never more than the
     // transfer buffers before it pauses.
     const qsizetype enough = std::min<qsizetype>(wanted, CurlTransfer::BufferLimit);
     CurlDriver::instance().waitUntil(
         *transfer, [&] { return transfer->buffered() >= enough || transfer->ended(); },
         node.session.stallTimeout.value_or(stallTimeout_));
-    if (transfer->closed())
+    if (transfer->closed()) {
         return failTransfer(*transfer);
+    }
     const qsizetype taken = transfer->take(out, wanted);
     if (taken > 0) {
         *got = std::uint32_t(taken);
@@ -473,8 +510,9 @@ bool CurlInternetLayer::skipTo(Node& node, std::int64_t target) {
     while (node.position < target) {
         const auto wanted = std::uint32_t(std::min<std::int64_t>(sizeof scratch, target - node.position));
         std::uint32_t got = 0;
-        if (!readBody(node, scratch, wanted, &got) || got == 0)
+        if (!readBody(node, scratch, wanted, &got) || got == 0) {
             return false;
+        }
     }
     return true;
 }
@@ -483,23 +521,28 @@ std::int32_t CurlInternetLayer::InternetSetFilePointer(InternetHandle file, std:
                                                        std::int32_t* distanceToMoveHigh,
                                                        std::uint32_t moveMethod, std::uintptr_t) {
     const auto node = find(file, UrlKind);
-    if (!node || !node->transfer || (distanceToMoveHigh && *distanceToMoveHigh != 0))
+    if (!node || !node->transfer || (distanceToMoveHigh && *distanceToMoveHigh != 0)) {
         return -1;
-    if (moveMethod != FILE_BEGIN && moveMethod != FILE_CURRENT)
+    }
+    if (moveMethod != FILE_BEGIN && moveMethod != FILE_CURRENT) {
         return -1;
+    }
     const std::int64_t target = (moveMethod == FILE_BEGIN ? 0 : node->position) + distanceToMove;
     // The body only moves forward; nothing beyond a 32-bit position is offered.
-    if (target < node->position || target > std::numeric_limits<std::int32_t>::max())
+    if (target < node->position || target > std::numeric_limits<std::int32_t>::max()) {
         return -1;
-    if (target == node->position)
+    }
+    if (target == node->position) {
         return std::int32_t(target);
+    }
     if (!node->readAny) {
         // Nothing read yet: ask for the rest of the resource from the target on.
         node->request.rangeFrom = target;
         const bool started = startExchange(*node);
         node->request.rangeFrom.reset();
-        if (!started)
+        if (!started) {
             return -1;
+        }
         const int status = node->transfer->status();
         if (status == 416 && unsatisfiedRangeTotal(node->transfer->rawHeaders()) == target) {
             // The resource ends right where the read is to start: there is nothing more to fetch.
@@ -529,12 +572,14 @@ std::int32_t CurlInternetLayer::InternetSetFilePointer(InternetHandle file, std:
 
 bool CurlInternetLayer::InternetReadFile(InternetHandle file, void* buffer, std::uint32_t bytesToRead,
                                          std::uint32_t* bytesRead) {
-    if (!bytesRead)
+    if (!bytesRead) {
         return false;
+    }
     *bytesRead = 0;
     const auto node = find(file, RequestKind | UrlKind);
-    if (!node || !buffer)
+    if (!node || !buffer) {
         return false;
+    }
     node->readAny = true;
     return readBody(*node, static_cast<char*>(buffer), bytesToRead, bytesRead);
 }
@@ -542,24 +587,27 @@ bool CurlInternetLayer::InternetReadFile(InternetHandle file, void* buffer, std:
 bool CurlInternetLayer::InternetSetOption(InternetHandle session, std::uint32_t option, const void* buffer,
                                           std::uint32_t bufferLength) {
     const auto node = find(session, SessionKind);
-    if (!node || !buffer || bufferLength != sizeof(std::uint32_t))
+    if (!node || !buffer || bufferLength != sizeof(std::uint32_t)) {
         return false;
+    }
     std::uint32_t value = 0;
     std::memcpy(&value, buffer, sizeof value);
     const std::chrono::milliseconds milliseconds(value);
-    if (option == INTERNET_OPTION_CONNECT_TIMEOUT)
+    if (option == INTERNET_OPTION_CONNECT_TIMEOUT) {
         node->session.connectTimeout = milliseconds;
-    else if (option == INTERNET_OPTION_RECEIVE_TIMEOUT)
+    } else if (option == INTERNET_OPTION_RECEIVE_TIMEOUT) {
         node->session.stallTimeout = milliseconds;
-    else
+    } else {
         return false;
+    }
     return true;
 }
 
 bool CurlInternetLayer::InternetGetLastResponseInfo(std::uint32_t* error, char* buffer,
                                                     std::uint32_t* bufferLength) {
-    if (!error || !bufferLength)
+    if (!error || !bufferLength) {
         return false;
+    }
     *error = lastError_;
     const auto needed = std::uint32_t(lastErrorText_.size() + 1);
     if (!buffer || *bufferLength < needed) {
@@ -573,8 +621,9 @@ bool CurlInternetLayer::InternetGetLastResponseInfo(std::uint32_t* error, char* 
 }
 
 bool CurlInternetLayer::InternetCloseHandle(InternetHandle handle) {
-    if (!nodes_.count(handle))
+    if (!nodes_.count(handle)) {
         return false;
+    }
     closeTree(handle);
     return true;
 }

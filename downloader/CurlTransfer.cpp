@@ -12,8 +12,9 @@ bool isStatusLine(const QByteArray& line) {
 
 int statusCodeOf(const QByteArray& statusLine) {
     const qsizetype blank = statusLine.indexOf(' ');
-    if (blank < 0)
+    if (blank < 0) {
         return 0;
+    }
     bool ok = false;
     const int code = statusLine.mid(blank + 1, 3).toInt(&ok);
     return ok ? code : 0;
@@ -63,21 +64,24 @@ bool CurlTransfer::configure(const SessionSettings& session, const TransferReque
     set(CURLOPT_WRITEFUNCTION, &CurlTransfer::onBody);
     set(CURLOPT_WRITEDATA, static_cast<void*>(this));
 
-    if (session.agent)
+    if (session.agent) {
         set(CURLOPT_USERAGENT, session.agent->constData());
+    }
     if (session.accessType == INTERNET_OPEN_TYPE_DIRECT) {
         // An empty proxy text makes curl ignore the proxy environment variables too.
         set(CURLOPT_PROXY, "");
     } else if (session.accessType == INTERNET_OPEN_TYPE_PROXY && session.proxy) {
         set(CURLOPT_PROXY, session.proxy->constData());
-        if (session.proxyBypass)
+        if (session.proxyBypass) {
             set(CURLOPT_NOPROXY, session.proxyBypass->constData());
+        }
     }
 
-    if (request.verb == "HEAD")
+    if (request.verb == "HEAD") {
         set(CURLOPT_NOBODY, 1L);
-    else if (request.verb != "GET")
+    } else if (request.verb != "GET") {
         set(CURLOPT_CUSTOMREQUEST, request.verb.constData());
+    }
     set(CURLOPT_HTTP_VERSION, request.http10 ? long(CURL_HTTP_VERSION_1_0) : long(CURL_HTTP_VERSION_1_1));
     if (request.userName) {
         set(CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
@@ -88,10 +92,12 @@ bool CurlTransfer::configure(const SessionSettings& session, const TransferReque
         rangeText_ = QByteArray::number(*request.rangeFrom) + '-';
         set(CURLOPT_RANGE, rangeText_.constData());
     }
-    for (const QByteArray& header : request.headers)
+    for (const QByteArray& header : request.headers) {
         headerList_ = curl_slist_append(headerList_, header.constData());
-    if (headerList_)
+    }
+    if (headerList_) {
         set(CURLOPT_HTTPHEADER, headerList_);
+    }
     return ok;
 }
 
@@ -105,11 +111,13 @@ size_t CurlTransfer::onHeader(char* data, size_t size, size_t count, void* self)
         t->rawHeaders_.clear();
         t->status_ = statusCodeOf(line);
     }
-    while (line.endsWith('\n') || line.endsWith('\r'))
+    while (line.endsWith('\n') || line.endsWith('\r')) {
         line.chop(1);
+    }
     if (line.isEmpty()) {
-        if (t->status_ >= 200 || t->status_ == 0)
+        if (t->status_ >= 200 || t->status_ == 0) {
             t->headersComplete_ = true;
+        }
         return length;
     }
     t->rawHeaders_ += line + "\r\n";
@@ -143,8 +151,9 @@ qsizetype CurlTransfer::take(char* out, qsizetype max) {
 }
 
 void CurlTransfer::finish(CURLcode result, const QByteArray& text) {
-    if (ended_)
+    if (ended_) {
         return;
+    }
     ended_ = true;
     result_ = result;
     errorText_ = text;
@@ -152,19 +161,23 @@ void CurlTransfer::finish(CURLcode result, const QByteArray& text) {
 }
 
 QByteArray CurlTransfer::errorText() const {
-    if (!errorText_.isEmpty())
+    if (!errorText_.isEmpty()) {
         return errorText_;
-    if (errorBuffer_[0])
+    }
+    if (errorBuffer_[0]) {
         return QByteArray(errorBuffer_, qsizetype(qstrnlen(errorBuffer_, sizeof errorBuffer_)));
+    }
     return curl_easy_strerror(result_);
 }
 
 std::optional<QByteArray> CurlTransfer::redirectTarget() const {
-    if (status_ != 301 && status_ != 302 && status_ != 307 && status_ != 308)
+    if (status_ != 301 && status_ != 302 && status_ != 307 && status_ != 308) {
         return std::nullopt;
+    }
     const char* target = nullptr;
-    if (curl_easy_getinfo(easy_, CURLINFO_REDIRECT_URL, &target) != CURLE_OK || !target)
+    if (curl_easy_getinfo(easy_, CURLINFO_REDIRECT_URL, &target) != CURLE_OK || !target) {
         return std::nullopt;
+    }
     return QByteArray(target);
 }
 

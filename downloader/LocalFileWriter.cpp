@@ -25,13 +25,15 @@ LocalFileWriter::~LocalFileWriter() {
 
 void LocalFileWriter::open(const QString& path, bool fresh) {
     close();
-    if (path.isEmpty() || path.contains(QChar(u'\0')))
+    if (path.isEmpty() || path.contains(QChar(u'\0'))) {
         throw FileError("no local file name");
+    }
     const QByteArray name = QFile::encodeName(path);
     // Not blocking, so a pipe without a reader fails here instead of hanging; checked to be regular below.
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
-    if (fd < 0)
+    if (fd < 0) {
         throw systemFailure("cannot open the local file", errno);
+    }
     struct stat info {};
     const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     if (!regular) {
@@ -53,24 +55,29 @@ void LocalFileWriter::open(const QString& path, bool fresh) {
 }
 
 void LocalFileWriter::write(const char* data, qsizetype size) {
-    if (fd_ < 0)
+    if (fd_ < 0) {
         throw FileError("the local file is not open");
+    }
     while (size > 0) {
         const ssize_t written = ::write(fd_, data, size_t(size));
-        if (written < 0 && errno == EINTR)
+        if (written < 0 && errno == EINTR) {
             continue;
-        if (written < 0)
+        }
+        if (written < 0) {
             throw systemFailure("cannot write the local file", errno);
-        if (written == 0)
+        }
+        if (written == 0) {
             throw FileError("cannot write the local file: nothing was written");
+        }
         data += written;
         size -= written;
     }
 }
 
 void LocalFileWriter::close() {
-    if (fd_ < 0)
+    if (fd_ < 0) {
         return;
+    }
     ::close(fd_);
     fd_ = -1;
 }

@@ -20,8 +20,9 @@ void PumpMessages() {
         hook();
         return;
     }
-    if (QCoreApplication::instance())
+    if (QCoreApplication::instance()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
 }
 
 PumpHook SetPumpHook(PumpHook hook) {

@@ -18,14 +18,17 @@ std::optional<QString> headerValue(const QByteArray& buffer, const QByteArray& l
                                    const char* nameColonBlank) {
     const QByteArray name(nameColonBlank);
     const qsizetype match = lowered.indexOf(name);
-    if (match < 0)
+    if (match < 0) {
         return std::nullopt;
+    }
     const qsizetype start = match + name.size();
     qsizetype end = buffer.indexOf("\r\n", start);
-    if (end < 0)
+    if (end < 0) {
         end = buffer.indexOf('\0', start);
-    if (end < 0)
+    }
+    if (end < 0) {
         end = buffer.size();
+    }
     return QString::fromLatin1(buffer.mid(start, end - start));
 }
 
@@ -33,8 +36,9 @@ std::optional<QString> headerValue(const QByteArray& buffer, const QByteArray& l
 qint32 toInt32(const QString& text) {
     bool ok = false;
     const qlonglong value = text.trimmed().toLongLong(&ok, 10);
-    if (!ok || value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
+    if (!ok || value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max()) {
         throw ConversionError("content length is not a 32-bit number");
+    }
     return qint32(value);
 }
 
@@ -48,8 +52,9 @@ void clsDownloader::RequestInformation() {
     QString path;
     SplitUrl(host, path);
     PumpMessages();
-    if (!SessionHandle)
+    if (!SessionHandle) {
         OpenSession();
+    }
     PumpMessages();
 
     const QByteArray hostText = host.toLocal8Bit();
@@ -66,25 +71,30 @@ void clsDownloader::RequestInformation() {
     {
         // These two handles live only within this call: an error must not leave them behind.
         const auto closeLocalHandles = qScopeGuard([&] {
-            if (request)
+            if (request) {
                 layer_.InternetCloseHandle(request);
-            if (connection)
+            }
+            if (connection) {
                 layer_.InternetCloseHandle(connection);
+            }
         });
-        if (request)
+        if (request) {
             readHeaderInformation(request);
+        }
         PumpMessages();
     }
-    if (CloseSessionAfterInfo)
+    if (CloseSessionAfterInfo) {
         closeHandle(SessionHandle);
+    }
 }
 
 void clsDownloader::readHeaderInformation(InternetHandle request) {
     PumpMessages();
     QByteArray buffer(HeaderBufferSize, ' ');
     std::uint32_t length = HeaderBufferSize;
-    if (!layer_.HttpSendRequest(request, nullptr, 0, nullptr, 0))
+    if (!layer_.HttpSendRequest(request, nullptr, 0, nullptr, 0)) {
         noteTransportError();
+    }
     PumpMessages();
     std::uint32_t index = 0;
     if (!layer_.HttpQueryInfo(request, HTTP_QUERY_RAW_HEADERS_CRLF, buffer.data(), &length, &index)) {

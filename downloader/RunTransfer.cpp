@@ -14,23 +14,27 @@ constexpr std::uint32_t ChunkSize = 2048;
 
 // The local file's name as text; a value that is no text cannot name a file.
 QString fileName(const QVariant& localFile) {
-    if (!localFile.isValid())
+    if (!localFile.isValid()) {
         return {};
-    if (!localFile.canConvert<QString>())
+    }
+    if (!localFile.canConvert<QString>()) {
         throw ConversionError("the local file is not text");
+    }
     return localFile.toString();
 }
 
 // How much of the local file is already there: none for a file that is missing or not named by text, nothing
 // to resume from when it holds more than a 32-bit count.
 std::optional<qint32> heldBytes(const QVariant& localFile) {
-    if (localFile.isValid() && !localFile.canConvert<QString>())
+    if (localFile.isValid() && !localFile.canConvert<QString>()) {
         return 0;
+    }
     const QString name = localFile.toString();
     const QFileInfo file(name);
     const qint64 held = !name.isEmpty() && file.isFile() ? file.size() : 0;
-    if (held > std::numeric_limits<qint32>::max())
+    if (held > std::numeric_limits<qint32>::max()) {
         return std::nullopt;
+    }
     return qint32(held);
 }
 
@@ -49,8 +53,9 @@ void clsDownloader::ResumeDownload() {
         return;
     }
     ResumeOffset = *held;
-    if (Cancelled)
+    if (Cancelled) {
         return;
+    }
     // A resumed transfer keeps its failures to itself.
     Guarded(lcNet(), "resuming a download", [this] { RunTransfer(); });
 }
@@ -61,21 +66,24 @@ void clsDownloader::RunTransfer() {
     TransportError_.clear();
     TransportErrorCode_ = 0;
     PumpMessages();
-    if (!SessionHandle)
+    if (!SessionHandle) {
         OpenSession();
+    }
     TransferSession = SessionHandle;
     PumpMessages();
     CloseSessionAfterInfo = false;
-    if (!InfoRequested)
+    if (!InfoRequested) {
         RequestInformation();
+    }
     CloseSessionAfterInfo = true;
     PumpMessages();
 
     const QByteArray url = Url_.toLocal8Bit();
     UrlHandle = layer_.InternetOpenUrl(TransferSession, url.constData(), nullptr, 0,
                                        INTERNET_FLAG_EXISTING_CONNECT, 0);
-    if (!UrlHandle)
+    if (!UrlHandle) {
         noteTransportError();
+    }
 
     qint32 count = 0;
     if (ResumeOffset != 0) {
@@ -83,8 +91,9 @@ void clsDownloader::RunTransfer() {
         const qint32 position =
             layer_.InternetSetFilePointer(UrlHandle, ResumeOffset, nullptr, FILE_CURRENT, 0);
         if (position == -1) {
-            if (UrlHandle)
+            if (UrlHandle) {
                 noteTransportError();
+            }
             raiseError(tr("Error, while setting position"));
             closeHandle(UrlHandle);
             closeHandle(TransferSession);
@@ -126,8 +135,9 @@ void clsDownloader::RunTransfer() {
             return;
         }
         PumpMessages();
-        if (qint64(count) + read > std::numeric_limits<qint32>::max())
+        if (qint64(count) + read > std::numeric_limits<qint32>::max()) {
             throw OverflowError("the running count passed 32 bits");
+        }
         count += qint32(read);
         if (read > 0) {
             OutputFile.write(chunk, read);
@@ -135,8 +145,9 @@ void clsDownloader::RunTransfer() {
         }
         emit DownloadProgress(count);
         PumpMessages();
-        if (read == 0)
+        if (read == 0) {
             break;
+        }
     }
     closeHandle(UrlHandle);
     closeHandle(TransferSession);

@@ -36,8 +36,9 @@ void clsDownloader::OpenSession() {
         {INTERNET_OPTION_RECEIVE_TIMEOUT, ReceiveTimeout_},
     };
     for (const auto& [option, milliseconds] : allowances) {
-        if (!SessionHandle || milliseconds <= 0)
+        if (!SessionHandle || milliseconds <= 0) {
             continue;
+        }
         const auto value = std::uint32_t(milliseconds);
         layer_.InternetSetOption(SessionHandle, option, &value, sizeof value);
     }
@@ -65,20 +66,23 @@ void clsDownloader::readStatusLine() {
         index = 0;
         read = layer_.HttpQueryInfo(UrlHandle, HTTP_QUERY_RAW_HEADERS_CRLF, headers.data(), &length, &index);
     }
-    if (!read)
+    if (!read) {
         return;
+    }
     const QByteArray text = headers.left(qstrnlen(headers.constData(), headers.size()));
     const qsizetype end = text.indexOf("\r\n");
     StatusLine_ = QString::fromLatin1(end < 0 ? text : text.left(end));
 }
 
 void clsDownloader::closeHandle(InternetHandle handle) {
-    if (!handle)
+    if (!handle) {
         return;
+    }
     layer_.InternetCloseHandle(handle);
     for (InternetHandle* member : {&UrlHandle, &TransferSession, &SessionHandle}) {
-        if (*member == handle)
+        if (*member == handle) {
             *member = 0;
+        }
     }
 }
 

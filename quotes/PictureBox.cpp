@@ -112,15 +112,17 @@ QPointF PictureBox::toPixels(double x, double y) const {
 
 double PictureBox::pixelsPerUnitX() const {
     const double units = ScaleWidth();
-    if (units == 0.0 || width() == 0)
+    if (units == 0.0 || width() == 0) {
         throw OverflowError("the picture box has no width to measure in");
+    }
     return width() / units;
 }
 
 double PictureBox::pixelsPerUnitY() const {
     const double units = ScaleHeight();
-    if (units == 0.0 || height() == 0)
+    if (units == 0.0 || height() == 0) {
         throw OverflowError("the picture box has no height to measure in");
+    }
     return height() / units;
 }
 
@@ -129,8 +131,9 @@ QImage& PictureBox::canvas() {
     // A new size keeps what was drawn at its place; the uncovered part takes the background colour.
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = size() * ratio;
-    if (!image_.isNull() && image_.size() == pixels && image_.devicePixelRatio() == ratio)
+    if (!image_.isNull() && image_.size() == pixels && image_.devicePixelRatio() == ratio) {
         return image_;
+    }
     catchUp();
     shown_.clear(); // what the new image shows is no drawing since a clear
     QImage resized(pixels, QImage::Format_RGB32);
@@ -149,28 +152,33 @@ void PictureBox::draw(const Stroke& stroke) {
     canvas();
     if (waits_) {
         waiting_.push_back(stroke);
-        if (waiting_.size() <= shown_.size() && shown_[waiting_.size() - 1] == stroke)
+        if (waiting_.size() <= shown_.size() && shown_[waiting_.size() - 1] == stroke) {
             return;
+        }
         catchUp();
         return;
     }
     paint(stroke);
     // Only a drawing from a clear on can repeat; one that goes on for long is not worth keeping.
-    if (stroke.kind == Stroke::Clear)
+    if (stroke.kind == Stroke::Clear) {
         shown_.clear();
-    if (shown_.size() >= MostStrokesKept)
+    }
+    if (shown_.size() >= MostStrokesKept) {
         shown_.clear();
-    else if (stroke.kind == Stroke::Clear || !shown_.empty())
+    } else if (stroke.kind == Stroke::Clear || !shown_.empty()) {
         shown_.push_back(stroke);
+    }
 }
 
 void PictureBox::catchUp() {
-    if (!waits_)
+    if (!waits_) {
         return;
+    }
     waits_ = false;
     if (waiting_ != shown_) {
-        for (const Stroke& stroke : waiting_)
+        for (const Stroke& stroke : waiting_) {
             paint(stroke);
+        }
         shown_ = std::move(waiting_);
     }
     waiting_.clear();

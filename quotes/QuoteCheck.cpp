@@ -14,8 +14,9 @@ constexpr qsizetype QuoteFields = 9;
 
 QStringView unquoted(QStringView field) {
     field = field.trimmed();
-    if (field.size() >= 2 && field.startsWith(u'"') && field.endsWith(u'"'))
+    if (field.size() >= 2 && field.startsWith(u'"') && field.endsWith(u'"')) {
         field = field.mid(1, field.size() - 2);
+    }
     return field.trimmed();
 }
 
@@ -35,16 +36,20 @@ std::optional<QString> WhyNotAQuote(const QString& symbol, const QString& reply)
                    : QCoreApplication::translate("Refresh", "the quote service answered \"%1\"").arg(shown);
     };
     const QList<QStringView> fields = QStringView(reply).split(u',');
-    if (fields.size() < 2)
+    if (fields.size() < 2) {
         return answered();
-    if (unquoted(fields[0]).compare(symbol, Qt::CaseInsensitive) != 0)
+    }
+    if (unquoted(fields[0]).compare(symbol, Qt::CaseInsensitive) != 0) {
         return answered();
-    if (!startsWithNumber(fields[1]))
+    }
+    if (!startsWithNumber(fields[1])) {
         return QCoreApplication::translate("Refresh", "the quote service has no price for it: \"%1\"")
             .arg(FirstLineOf(reply));
-    if (fields.size() < QuoteFields)
+    }
+    if (fields.size() < QuoteFields) {
         return QCoreApplication::translate("Refresh", "the quote service sent an incomplete quote: \"%1\"")
             .arg(FirstLineOf(reply));
+    }
     return std::nullopt;
 }
 
@@ -52,27 +57,33 @@ QString FirstLineOf(const QString& reply) {
     QString line;
     for (const QChar c : reply) {
         if (c == u'\n' || c == u'\r') {
-            if (!line.isEmpty())
+            if (!line.isEmpty()) {
                 break;
+            }
             continue;
         }
-        if (c.isPrint())
+        if (c.isPrint()) {
             line += c;
-        if (line.size() == ShownLength)
+        }
+        if (line.size() == ShownLength) {
             break;
+        }
     }
     return line.trimmed();
 }
 
 QString ReasonInErrorReply(const QByteArray& body) {
     QString text = QString::fromUtf8(body);
-    if (text.endsWith(u'\n'))
+    if (text.endsWith(u'\n')) {
         text.chop(text.endsWith(QStringLiteral("\r\n")) ? 2 : 1);
-    if (text.isEmpty() || text.startsWith(u'<'))
+    }
+    if (text.isEmpty() || text.startsWith(u'<')) {
         return {};
+    }
     for (const QChar c : text) {
-        if (!c.isPrint())
+        if (!c.isPrint()) {
             return {};
+        }
     }
     return text.left(ReasonLength);
 }

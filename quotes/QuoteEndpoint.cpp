@@ -2,8 +2,9 @@
 
 QuoteEndpoint ConfiguredQuoteEndpoint() {
     QString host = qEnvironmentVariable("PELLORY_QUOTE_HOST");
-    if (host.isEmpty())
+    if (host.isEmpty()) {
         host = QStringLiteral(PELLORY_QUOTE_HOST);
+    }
     QuoteEndpoint endpoint;
     endpoint.hostPort = host;
     endpoint.own = host.isEmpty();
@@ -15,8 +16,9 @@ bool OwnServiceRuns(const QuoteEndpoint& endpoint) {
 }
 
 bool BypassesProxy(const QuoteEndpoint& endpoint) {
-    if (OwnServiceRuns(endpoint))
+    if (OwnServiceRuns(endpoint)) {
         return true;
+    }
     // "host", "host:port", "[v6]" or "[v6]:port".
     const QString& hostPort = endpoint.hostPort;
     QString host = hostPort;

@@ -7,18 +7,21 @@ namespace {
 
 // Which way a figure went; none keeps the way it went last.
 QuoteMove moveOf(double figure, QuoteMove last) {
-    if (figure > 0)
+    if (figure > 0) {
         return QuoteMove::Up;
-    if (figure < 0)
+    }
+    if (figure < 0) {
         return QuoteMove::Down;
+    }
     return last;
 }
 
 } // namespace
 
 void MarkQuoteStale(GridControl& grid, int row, const QString& reason, const QDateTime& at) {
-    if (!grid.HasEntry(row))
+    if (!grid.HasEntry(row)) {
         return;
+    }
     EntryQuote quote = grid.Quote(row);
     quote.stale = true;
     quote.staleReason = reason;
@@ -29,8 +32,9 @@ void MarkQuoteStale(GridControl& grid, int row, const QString& reason, const QDa
 
 void MarkQuoteFresh(GridControl& grid, int row, const QuoteRecord& record, double percentage,
                     const QDateTime& at, bool demo, const std::optional<ChartDetails>& details) {
-    if (!grid.HasEntry(row))
+    if (!grid.HasEntry(row)) {
         return;
+    }
     const EntryQuote last = grid.Quote(row);
     EntryQuote quote;
     quote.lastGood = record;
@@ -49,8 +53,9 @@ void MarkQuoteFresh(GridControl& grid, int row, const QuoteRecord& record, doubl
 void MarkSavedPricesStale(GridControl& grid, const QDateTime& written) {
     const QString note = SavedListNote(written);
     for (int row = 1; row < grid.Rows(); ++row) {
-        if (!grid.Value(row, LastColumn).isValid())
+        if (!grid.Value(row, LastColumn).isValid()) {
             continue;
+        }
         EntryQuote quote = grid.Quote(row);
         quote.stale = true;
         quote.staleReason = note;

@@ -92,8 +92,9 @@ QuoteResult askForQuote(const QString& symbol, const QuoteEndpoint& endpoint, Qu
         QObject::connect(&downloader, &clsDownloader::DownloadProgress,
                          [&](qint32& count) { received = count; });
         QObject::connect(&downloader, &clsDownloader::DownloadError, [&](QString& text) {
-            if (downloadError.isEmpty())
+            if (downloadError.isEmpty()) {
                 downloadError = text;
+            }
         });
         // A service on this machine: a proxy from the environment must not see its requests.
         downloader.setConnectType(BypassesProxy(endpoint) ? clsDownloader::ConnectDirect
@@ -113,16 +114,18 @@ QuoteResult askForQuote(const QString& symbol, const QuoteEndpoint& endpoint, Qu
         statusLine = downloader.StatusLine();
         const quint32 code = downloader.TransportErrorCode();
         result.serviceDown = code == ERROR_INTERNET_TIMEOUT || code == ERROR_INTERNET_CANNOT_CONNECT;
-        if (!downloader.TransportError().isEmpty())
+        if (!downloader.TransportError().isEmpty()) {
             failure = downloader.TransportError();
-        else if (failure.isEmpty())
+        } else if (failure.isEmpty()) {
             failure = downloadError;
+        }
         QObject::disconnect(&downloader, nullptr, nullptr, nullptr);
         downloader.Disconnect();
         downloader.CancelDownload();
     } catch (const std::exception& error) {
-        if (failure.isEmpty())
+        if (failure.isEmpty()) {
             failure = QString::fromLocal8Bit(error.what());
+        }
     }
 
     if (!complete) {
@@ -141,8 +144,9 @@ QuoteResult askForQuote(const QString& symbol, const QuoteEndpoint& endpoint, Qu
             // The program's own service words its reasons for the user, plain sentence first; another
             // host's reason is that host's, so the status it came with stays in front of it.
             const QString said = ReasonInErrorReply(body);
-            if (!said.isEmpty())
+            if (!said.isEmpty()) {
                 result.reason = OwnServiceRuns(endpoint) ? said : result.reason + QStringLiteral(": ") + said;
+            }
         }
     } else if (const std::optional<QString> why = WhyNotAQuote(symbol, reply)) {
         result.reason = *why;
@@ -157,8 +161,9 @@ QuoteResult askForQuote(const QString& symbol, const QuoteEndpoint& endpoint, Qu
 
 QuoteResult GetQuote(const QString& symbol, const QuoteEndpoint& endpoint, QuoteAllowance allowance) {
     QuoteResult result = askForQuote(symbol, endpoint, allowance);
-    if (!result.fresh)
+    if (!result.fresh) {
         qCInfo(lcNet).nospace() << "no quote for " << symbol << ": " << result.reason;
+    }
     return result;
 }
 
@@ -166,7 +171,8 @@ void CancelQuoteRequests() {
     // A copy: each cancel lets its request end and leave the list.
     const QList<QPointer<clsDownloader>> requests = waitingRequests();
     for (const QPointer<clsDownloader>& request : requests) {
-        if (request)
+        if (request) {
             request->CancelDownload();
+        }
     }
 }

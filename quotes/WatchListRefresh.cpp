@@ -76,16 +76,19 @@ void drawProgress(PictureBox& bar, qint16 percent, const QString& text) {
 void RefreshWatchList(RefreshTarget target, const FreshQuoteHook& freshQuote) {
     const Hourglass hourglass;
     const auto closed = [&] { return !target.grid || !target.bar || (target.unloaded && target.unloaded()); };
-    if (closed())
+    if (closed()) {
         return;
+    }
 
     // Read once: entries added meanwhile wait for the next run. Row indexes are 16-bit.
     const int bound = std::min(target.grid->List().Count(), int(std::numeric_limits<qint16>::max()));
     if (target.endpoint.prefetch) {
         QStringList codes;
-        for (int entry = 0; entry < bound; ++entry)
-            if (const QString code = target.grid->List().Code(entry); !code.isEmpty())
+        for (int entry = 0; entry < bound; ++entry) {
+            if (const QString code = target.grid->List().Code(entry); !code.isEmpty()) {
                 codes.append(code);
+            }
+        }
         guarded([&] { target.endpoint.prefetch(codes); });
     }
     qint16 progress = 0;
@@ -96,23 +99,29 @@ void RefreshWatchList(RefreshTarget target, const FreshQuoteHook& freshQuote) {
     // Rows that failed alike keep one text of why between them, not a copy each.
     QSet<QString> reasons;
     for (int entry = 0; entry < bound; ++entry) {
-        if (closed())
+        if (closed()) {
             return;
+        }
         // A list that lost entries meanwhile may end before the bound.
-        if (entry >= target.grid->List().Count())
+        if (entry >= target.grid->List().Count()) {
             break;
+        }
         const QString code = target.grid->List().Code(entry);
-        if (code.isEmpty())
+        if (code.isEmpty()) {
             continue;
+        }
         const QuoteResult quote = GetQuote(code, target.endpoint, allowance);
-        if (quote.serviceDown)
+        if (quote.serviceDown) {
             allowance = QuoteAllowance::Short;
+        }
         // The download let every window handler run: the window may be gone and rows may have moved.
-        if (closed())
+        if (closed()) {
             return;
+        }
         const int row = entry + 1;
-        if (!rowHolds(*target.grid, row, code))
+        if (!rowHolds(*target.grid, row, code)) {
             continue;
+        }
         ++asked;
         if (quote.fresh) {
             const double percentage = writeQuote(*target.grid, row, quote.record);
@@ -123,8 +132,9 @@ void RefreshWatchList(RefreshTarget target, const FreshQuoteHook& freshQuote) {
             }
             MarkQuoteFresh(*target.grid, row, quote.record, percentage, QDateTime::currentDateTime(),
                            target.endpoint.demo, details);
-            if (freshQuote)
+            if (freshQuote) {
                 guarded([&] { freshQuote(row, quote.record); });
+            }
         } else {
             ++failed;
             MarkQuoteStale(*target.grid, row, *reasons.insert(quote.reason), QDateTime::currentDateTime());
@@ -132,8 +142,9 @@ void RefreshWatchList(RefreshTarget target, const FreshQuoteHook& freshQuote) {
         guarded([&] { progress = ProgressPercent(row, target.grid->Rows()); });
         drawProgress(*target.bar, progress, QCoreApplication::translate("Refresh", "Updating Watchlist"));
     }
-    if (closed())
+    if (closed()) {
         return;
+    }
     drawProgress(*target.bar, 100, QCoreApplication::translate("Refresh", "Update Complete"));
     // The drawn label stays as it is; the count of failures is there for whoever asks.
     const QString note =
@@ -141,7 +152,8 @@ void RefreshWatchList(RefreshTarget target, const FreshQuoteHook& freshQuote) {
             ? QString()
             : QCoreApplication::translate("Refresh", "%1 of %2 codes not updated").arg(failed).arg(asked);
     target.bar->setToolTip(note);
-    if (!note.isEmpty())
+    if (!note.isEmpty()) {
         target.bar->setAccessibleDescription(target.bar->accessibleDescription() + QStringLiteral(". ") +
                                              note);
+    }
 }

@@ -7,6 +7,7 @@ constexpr qint16 Colon = 58;
 } // namespace
 
 void FilterNumericKey(qint16& keyCode, QLineEdit*) {
-    if (keyCode != Backspace && (keyCode < DigitZero || keyCode > Colon))
+    if (keyCode != Backspace && (keyCode < DigitZero || keyCode > Colon)) {
         keyCode = 0;
+    }
 }

@@ -19,11 +19,13 @@ bool passes(QChar character, QLineEdit* box) {
 
 // Ctrl+A to Ctrl+Z stand for the control codes 1 to 26, which some platforms leave out of the event's text.
 QString typedText(const QKeyEvent& key) {
-    if (!key.text().isEmpty())
+    if (!key.text().isEmpty()) {
         return key.text();
+    }
     const bool control = key.modifiers().testFlag(Qt::ControlModifier);
-    if (control && key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z)
+    if (control && key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z) {
         return QString(QChar(key.key() - Qt::Key_A + 1));
+    }
     return {};
 }
 
@@ -31,12 +33,15 @@ QString typedText(const QKeyEvent& key) {
 
 bool IntervalKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     auto* box = qobject_cast<QLineEdit*>(watched);
-    if (!box)
+    if (!box) {
         return false;
-    if (event->type() == QEvent::KeyPress)
+    }
+    if (event->type() == QEvent::KeyPress) {
         return rejectsKey(*static_cast<QKeyEvent*>(event), box);
-    if (event->type() == QEvent::InputMethod)
+    }
+    if (event->type() == QEvent::InputMethod) {
         filterCommit(*static_cast<QInputMethodEvent*>(event), box);
+    }
     return false;
 }
 
@@ -59,9 +64,12 @@ bool IntervalKeyFilter::rejectsKey(const QKeyEvent& key, QLineEdit* box) {
 // Text an input method commits is typed too: keep only the characters that would pass one by one.
 void IntervalKeyFilter::filterCommit(QInputMethodEvent& input, QLineEdit* box) {
     QString kept;
-    for (const QChar c : input.commitString())
-        if (passes(c, box))
+    for (const QChar c : input.commitString()) {
+        if (passes(c, box)) {
             kept.append(c);
-    if (kept.size() != input.commitString().size())
+        }
+    }
+    if (kept.size() != input.commitString().size()) {
         input.setCommitString(kept, input.replacementStart(), input.replacementLength());
+    }
 }

@@ -9,10 +9,12 @@ UpdateScheduler::UpdateScheduler(QLineEdit* txtTime, QLabel* lblNextUpdate, QTim
                                  std::function<void()> refresh, QObject* parent)
     : QObject(parent), txtTime_(txtTime), lblNextUpdate_(lblNextUpdate), tmrUpdate_(tmrUpdate),
       refresh_(std::move(refresh)) {
-    if (txtTime)
+    if (txtTime) {
         connect(txtTime, &QLineEdit::textChanged, this, &UpdateScheduler::OnIntervalChanged);
-    if (tmrUpdate)
+    }
+    if (tmrUpdate) {
         connect(tmrUpdate, &QTimer::timeout, this, &UpdateScheduler::OnTick);
+    }
 }
 
 void UpdateScheduler::Arm() noexcept {
@@ -33,8 +35,9 @@ bool UpdateScheduler::widgetsAlive() const {
 }
 
 void UpdateScheduler::applyInterval() {
-    if (!widgetsAlive())
+    if (!widgetsAlive()) {
         return;
+    }
     const double minutes = NumberFromText(txtTime_->text());
     if (minutes > 0) {
         showMinutes(NumberToText(minutes));
@@ -46,8 +49,9 @@ void UpdateScheduler::applyInterval() {
 }
 
 void UpdateScheduler::tick() {
-    if (!widgetsAlive())
+    if (!widgetsAlive()) {
         return;
+    }
     // Throws for an interval beyond 32767 minutes, which leaves everything as it was.
     const int interval = RoundToInt16(NumberFromText(txtTime_->text()));
     if (interval <= 0) {
@@ -57,18 +61,21 @@ void UpdateScheduler::tick() {
     }
     ++elapsedMinutes_;
     showMinutes(WholeNumberText(interval - elapsedMinutes_));
-    if (elapsedMinutes_ < interval)
+    if (elapsedMinutes_ < interval) {
         return;
+    }
 
     tmrUpdate_->stop();
     // The refresh pumps events: the window may close and take this scheduler and its widgets with it, so the
     // handler runs on a copy and checks afterwards what is still there.
     const QPointer<UpdateScheduler> self(this);
     const auto refresh = refresh_;
-    if (refresh)
+    if (refresh) {
         refresh();
-    if (!self || !widgetsAlive())
+    }
+    if (!self || !widgetsAlive()) {
         return;
+    }
     elapsedMinutes_ = 0;
     switchOn();
     showMinutes(WholeNumberText(interval));
@@ -84,6 +91,7 @@ void UpdateScheduler::showMinutes(const QString& number) {
 
 // A timer that already runs keeps its minute, so typing into the box never postpones the next tick.
 void UpdateScheduler::switchOn() {
-    if (!tmrUpdate_->isActive())
+    if (!tmrUpdate_->isActive()) {
         tmrUpdate_->start();
+    }
 }

@@ -16,8 +16,9 @@ bool isPlaced(int code) {
 } // namespace
 
 Qt::Alignment TextAlignment(int code, bool isNumber) {
-    if (isPlaced(code))
+    if (isPlaced(code)) {
         return fromCode(code);
+    }
     return (isNumber ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
 }
 

@@ -21,12 +21,14 @@ QString sentence(const QString& text) {
 } // namespace
 
 QString StaleNote(const QString& reason, const QDateTime& at, const QDateTime& lastGood, bool hasPrices) {
-    if (lastGood.isValid())
+    if (lastGood.isValid()) {
         return QCoreApplication::translate("Refresh", "No quote at %1: %2 Prices from %3.")
             .arg(timeText(at, at), sentence(reason), timeText(lastGood, at));
-    if (hasPrices)
+    }
+    if (hasPrices) {
         return QCoreApplication::translate("Refresh", "No quote at %1: %2 Prices from the saved list.")
             .arg(timeText(at, at), sentence(reason));
+    }
     return QCoreApplication::translate("Refresh", "No quote yet: %1").arg(sentence(reason));
 }
 
@@ -36,13 +38,15 @@ QString SavedListNote(const QDateTime& written) {
 }
 
 QString LastTradeNote(const QDateTime& lastTrade, const QDate& today) {
-    if (!lastTrade.isValid())
+    if (!lastTrade.isValid()) {
         return {};
+    }
     // The exchange's clock, in the words the quote line uses: English, whatever the desktop's language.
     const QLocale english = QLocale::c();
     QString day = english.toString(lastTrade.date(), QStringLiteral("ddd d MMM"));
-    if (lastTrade.date().year() != today.year())
+    if (lastTrade.date().year() != today.year()) {
         day += u' ' + QString::number(lastTrade.date().year());
+    }
     const QString clock = english.toString(lastTrade.time(), QStringLiteral("h:mmap"));
     return QCoreApplication::translate("Refresh", "Last trade %1 %2, exchange time.").arg(clock, day);
 }
@@ -60,11 +64,13 @@ QString NotGivenNote(const QuoteRecord& quote) {
     };
     QStringList missing;
     for (const auto& figure : figures) {
-        if (quote.IsMissing(figure.field))
+        if (quote.IsMissing(figure.field)) {
             missing << QCoreApplication::translate("Refresh", figure.name);
+        }
     }
-    if (missing.isEmpty())
+    if (missing.isEmpty()) {
         return {};
+    }
     const QString last = missing.takeLast();
     const QString named = missing.isEmpty() ? last
                                             : QCoreApplication::translate("Refresh", "%1 or %2")
@@ -83,17 +89,21 @@ QString NameLine(const QString& name, const QString& currency) {
 
 QString CodeNote(const EntryQuote& quote, const QString& staleNote, bool demo, const QDate& today) {
     QStringList lines;
-    if (quote.stale && !staleNote.isEmpty())
+    if (quote.stale && !staleNote.isEmpty()) {
         lines << staleNote;
-    if (const QString trade = LastTradeNote(quote.lastTrade, today); !trade.isEmpty())
+    }
+    if (const QString trade = LastTradeNote(quote.lastTrade, today); !trade.isEmpty()) {
         lines << trade;
+    }
     if (quote.lastGood) {
-        if (const QString notGiven = NotGivenNote(*quote.lastGood); !notGiven.isEmpty())
+        if (const QString notGiven = NotGivenNote(*quote.lastGood); !notGiven.isEmpty()) {
             lines << notGiven;
+        }
     }
     // Prices the demo source made up say so; a row not quoted since the start shows none of its.
-    if (demo && quote.quotedAt.isValid())
+    if (demo && quote.quotedAt.isValid()) {
         lines << QCoreApplication::translate("Refresh", "demo price");
+    }
     return lines.join(u'\n');
 }
 
@@ -107,7 +117,8 @@ QString EntryNote(const EntryQuote& quote, const QDate& today) {
         lines << named;
     }
     lines << CodeNote(quote, staleNote, quote.demo, today).split(u'\n', Qt::SkipEmptyParts);
-    if (!quote.alertLine.isEmpty())
+    if (!quote.alertLine.isEmpty()) {
         lines << quote.alertLine;
+    }
     return lines.join(u'\n');
 }

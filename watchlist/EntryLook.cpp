@@ -42,8 +42,9 @@ EntryLook LookOf(const EntryQuote& quote, int column, const LookPictures& pictur
         return {std::nullopt, std::nullopt, moveColour(quote.percentage)};
     case CodeColumn:
         // Left and centred in height, so the code stays centred beside it.
-        if (!quote.alertLine.isEmpty())
+        if (!quote.alertLine.isEmpty()) {
             return {pictures.bell, int(GridAlignLeftCentre), std::nullopt};
+        }
         return {};
     default:
         return {};

@@ -5,8 +5,9 @@
 #include <QComboBox>
 
 void ExchangeCatalogue::Fill(QComboBox& box) const {
-    for (const QStringView name : ExchangeNames)
+    for (const QStringView name : ExchangeNames) {
         box.addItem(name.toString());
+    }
     box.setCurrentIndex(-1);
 }
 

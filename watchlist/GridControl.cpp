@@ -43,29 +43,35 @@ bool isNumber(const QVariant& value) {
 
 // A cell holds a double, a non-empty text, or nothing.
 QVariant cellValue(const QVariant& value) {
-    if (!value.isValid())
+    if (!value.isValid()) {
         return {};
-    if (isNumber(value))
+    }
+    if (isNumber(value)) {
         return value.toDouble();
-    if (!value.canConvert<QString>())
+    }
+    if (!value.canConvert<QString>()) {
         throw ConversionError("a cell value must be a number or a text");
+    }
     const QString text = value.toString();
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
 QPixmap cellPicture(const QVariant& value) {
-    if (!value.isValid())
+    if (!value.isValid()) {
         return {};
-    if (value.metaType() != QMetaType::fromType<QPixmap>())
+    }
+    if (value.metaType() != QMetaType::fromType<QPixmap>()) {
         throw ConversionError("a cell picture must be a QPixmap");
+    }
     return value.value<QPixmap>();
 }
 
 int alignmentCode(const QVariant& value) {
     bool ok = false;
     const int code = value.toInt(&ok);
-    if (!ok)
+    if (!ok) {
         throw ConversionError("an alignment code must be a whole number");
+    }
     return code;
 }
 
@@ -74,8 +80,9 @@ std::uint32_t colourValue(const QVariant& value) {
     bool ok = false;
     const qlonglong number = value.toLongLong(&ok);
     if (!ok || number < std::numeric_limits<std::int32_t>::min() ||
-        number > std::numeric_limits<std::uint32_t>::max())
+        number > std::numeric_limits<std::uint32_t>::max()) {
         throw ConversionError("a colour must be a 32-bit value");
+    }
     return std::uint32_t(number);
 }
 
@@ -112,8 +119,9 @@ GridControl::~GridControl() {
 }
 
 void GridControl::SetColumnCount(int columns) {
-    if (columns < 0)
+    if (columns < 0) {
         throw InvalidIndexError("a grid cannot have a negative number of columns");
+    }
     model_->setColumnCount(columns);
 }
 
@@ -148,28 +156,33 @@ int GridControl::Rows() const {
 }
 
 void GridControl::SetRows(int rows) {
-    if (rows < 1)
+    if (rows < 1) {
         throw InvalidIndexError("the header row cannot be removed");
-    if (rows > MaxRows)
+    }
+    if (rows > MaxRows) {
         throw OverflowError("a grid holds at most 32767 data rows");
+    }
     model_->setGridRows(rows);
 }
 
 void GridControl::AddItem(const QString& text) {
-    if (Rows() >= MaxRows)
+    if (Rows() >= MaxRows) {
         throw OverflowError("a grid holds at most 32767 data rows");
+    }
     model_->appendRow(text);
 }
 
 void GridControl::RemoveItem(int row) {
-    if (row < 1 || row >= Rows())
+    if (row < 1 || row >= Rows()) {
         throw InvalidIndexError("no data row " + std::to_string(row));
+    }
     const QModelIndex current = currentIndex();
     const bool focusOnRow = current.isValid() && current.row() == row - 1;
     model_->removeGridRow(row);
     // The focus stays at the same place, on the row that moved up or, at the end, on the new last row.
-    if (focusOnRow && model_->rowCount() > 0)
+    if (focusOnRow && model_->rowCount() > 0) {
         setCurrentIndex(model_->index(std::min(row - 1, model_->rowCount() - 1), current.column()));
+    }
 }
 
 QVariant GridControl::Cell(CellProperty property, int row, int column) const {
@@ -216,14 +229,16 @@ void GridControl::SetCell(CellProperty property, int row, int column, const QVar
 
 void GridControl::SetValues(int row, int firstColumn, const QVariantList& values) {
     checkEntry(row);
-    if (values.isEmpty())
+    if (values.isEmpty()) {
         return;
+    }
     checkCell(row, firstColumn);
     checkCell(row, firstColumn + int(values.size()) - 1);
     QVariantList cells;
     cells.reserve(values.size());
-    for (const QVariant& value : values)
+    for (const QVariant& value : values) {
         cells << cellValue(value);
+    }
     model_->setValues(row, firstColumn, cells);
 }
 
@@ -301,8 +316,9 @@ void GridControl::LoadGrid(const QString& fileName) {
 }
 
 void GridControl::SortByColumn(int column) {
-    if (!CanSort() || column == DeleteColumn || column < 0 || column >= Cols())
+    if (!CanSort() || column == DeleteColumn || column < 0 || column >= Cols()) {
         return;
+    }
     const bool again = model_->sortColumn() == column && !model_->sortDescending();
     model_->sortBy(column, again);
 }
@@ -316,21 +332,24 @@ bool GridControl::SortDescending() const {
 }
 
 GridControl::RefreshHold::RefreshHold(GridControl* grid) : grid_(grid) {
-    if (grid_)
+    if (grid_) {
         ++grid_->refreshes_;
+    }
 }
 
 GridControl::RefreshHold::~RefreshHold() {
-    if (grid_)
+    if (grid_) {
         --grid_->refreshes_;
+    }
 }
 
 void GridControl::showSortMark() {
     QHeaderView& header = *horizontalHeader();
     const int column = model_->sortColumn();
     header.setSortIndicatorShown(column >= 0);
-    if (column >= 0)
+    if (column >= 0) {
         header.setSortIndicator(column, model_->sortDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
+    }
 }
 
 // The keyboard's way to the context menu, where the platform does not turn the key into a menu request
@@ -381,24 +400,28 @@ void GridControl::mouseReleaseEvent(QMouseEvent* event) {
 
 void GridControl::changeEvent(QEvent* event) {
     QTableView::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
         fitRowHeight();
+    }
 }
 
 void GridControl::checkEntry(int row) const {
-    if (!HasEntry(row))
+    if (!HasEntry(row)) {
         throw InvalidIndexError("no entry at row " + std::to_string(row));
+    }
 }
 
 void GridControl::checkCell(int row, int column) const {
-    if (row < 0 || row >= Rows() || column < 0 || column >= Cols())
+    if (row < 0 || row >= Rows() || column < 0 || column >= Cols()) {
         throw InvalidIndexError("no cell at row " + std::to_string(row) + ", column " +
                                 std::to_string(column));
+    }
 }
 
 void GridControl::actOn(const QModelIndex& index) {
-    if (!index.isValid())
+    if (!index.isValid()) {
         return;
+    }
     actedOn_ = index;
     emit Click();
 }

@@ -11,8 +11,9 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const {
     QStyledItemDelegate::paint(painter, option, index);
     const auto picture = index.data(GridModel::PictureRole).value<QPixmap>();
-    if (picture.isNull())
+    if (picture.isNull()) {
         return;
+    }
     // A picture larger than its cell is shrunk to fit rather than spilling into the neighbours.
     const QSize natural = picture.deviceIndependentSize().toSize();
     const QSize shown = natural.scaled(natural.boundedTo(option.rect.size()), Qt::KeepAspectRatio);

@@ -27,17 +27,20 @@ int GridModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant GridModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid())
+    if (!index.isValid()) {
         return {};
+    }
     // Old figures show by their code drawn grey.
-    if (role == Qt::ForegroundRole && index.column() == CodeColumn && list_.Quote(index.row()).stale)
+    if (role == Qt::ForegroundRole && index.column() == CodeColumn && list_.Quote(index.row()).stale) {
         return QBrush(ColourFromValue(StaleColour));
+    }
     return cellData(index.row() + 1, index.column(), role);
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= int(columns_.size()))
+    if (orientation != Qt::Horizontal || section < 0 || section >= int(columns_.size())) {
         return {};
+    }
     const QVariant shown = cellData(0, section, role == Qt::DecorationRole ? int(PictureRole) : role);
     // What the arrow on the heading shows the eye, a screen reader says.
     if (role == Qt::AccessibleDescriptionRole && section == sortColumn_) {
@@ -63,17 +66,20 @@ QVariant GridModel::cellData(int row, int column, int role) const {
     case Qt::AccessibleDescriptionRole: {
         // What the eye gets from the picture and the tooltip, a screen reader gets here.
         QStringList parts;
-        if (const QPixmap shownPicture = picture(row, column); !shownPicture.isNull())
+        if (const QPixmap shownPicture = picture(row, column); !shownPicture.isNull()) {
             parts << pictureName(shownPicture);
-        if (const QString notes = toolTip(row, column); !notes.isEmpty())
+        }
+        if (const QString notes = toolTip(row, column); !notes.isEmpty()) {
             parts << notes;
+        }
         return parts.join(u' ');
     }
     case Qt::TextAlignmentRole:
         return int(TextAlignment(columns_[column].alignmentCode, cellValue.typeId() == QMetaType::Double));
     case Qt::ForegroundRole:
-        if (const auto colour = foreColor(row, column))
+        if (const auto colour = foreColor(row, column)) {
             return QBrush(ColourFromValue(*colour));
+        }
         return {};
     case Qt::ToolTipRole:
         // The note stays plain where it is kept; only what the tooltip shows is made safe to show.
@@ -101,26 +107,31 @@ const GridModel::Column* GridModel::rowsColumn(int row, int column) const {
 }
 
 QPixmap GridModel::picture(int row, int column) const {
-    if (auto shown = entryLook(row, column).picture)
+    if (auto shown = entryLook(row, column).picture) {
         return *shown;
-    if (const CellStyle* style = styleAt(row, column))
+    }
+    if (const CellStyle* style = styleAt(row, column)) {
         return style->picture;
+    }
     const Column* rows = rowsColumn(row, column);
     return rows ? rows->picture : QPixmap();
 }
 
 int GridModel::pictureAlignment(int row, int column) const {
-    if (const auto shown = entryLook(row, column).pictureAlignment)
+    if (const auto shown = entryLook(row, column).pictureAlignment) {
         return *shown;
-    if (const CellStyle* style = styleAt(row, column))
+    }
+    if (const CellStyle* style = styleAt(row, column)) {
         return style->pictureAlignment;
+    }
     const Column* rows = rowsColumn(row, column);
     return rows ? rows->pictureAlignment : CellStyle().pictureAlignment;
 }
 
 std::optional<std::uint32_t> GridModel::foreColor(int row, int column) const {
-    if (const auto shown = entryLook(row, column).foreColor)
+    if (const auto shown = entryLook(row, column).foreColor) {
         return shown;
+    }
     const CellStyle* style = styleAt(row, column);
     return style ? style->foreColor : std::nullopt;
 }
@@ -128,8 +139,9 @@ std::optional<std::uint32_t> GridModel::foreColor(int row, int column) const {
 QString GridModel::toolTip(int row, int column) const {
     if (row > 0 && column == CodeColumn) {
         // Worked out when asked, so an entry keeps its notes' facts and never their words.
-        if (QString notes = EntryNote(list_.Quote(row - 1), QDate::currentDate()); !notes.isEmpty())
+        if (QString notes = EntryNote(list_.Quote(row - 1), QDate::currentDate()); !notes.isEmpty()) {
             return notes;
+        }
     }
     const CellStyle* style = styleAt(row, column);
     return style ? style->toolTip : QString();
@@ -137,23 +149,27 @@ QString GridModel::toolTip(int row, int column) const {
 
 void GridModel::setLookPictures(const LookPictures& pictures) {
     lookPictures_ = pictures;
-    if (list_.Count() > 0 && !columns_.empty())
+    if (list_.Count() > 0 && !columns_.empty()) {
         emit dataChanged(index(0, 0), index(list_.Count() - 1, int(columns_.size()) - 1));
+    }
 }
 
 void GridModel::setColumnPicture(int column, const QPixmap& picture, int alignmentCode) {
     Column& rows = columns_[column];
-    if (rows.picture.cacheKey() == picture.cacheKey() && rows.pictureAlignment == alignmentCode)
+    if (rows.picture.cacheKey() == picture.cacheKey() && rows.pictureAlignment == alignmentCode) {
         return;
+    }
     rows.picture = picture;
     rows.pictureAlignment = alignmentCode;
-    if (list_.Count() > 0)
+    if (list_.Count() > 0) {
         emit dataChanged(index(0, column), index(list_.Count() - 1, column));
+    }
 }
 
 void GridModel::setAlertLine(int row, const QString& line) {
-    if (list_.Quote(row - 1).alertLine == line)
+    if (list_.Quote(row - 1).alertLine == line) {
         return;
+    }
     EntryQuote quote = list_.Quote(row - 1);
     quote.alertLine = line;
     setQuote(row, quote);
@@ -166,8 +182,9 @@ void GridModel::setColumnCount(int columns) {
     headerStyles_.resize(columns);
     list_.SetColumns(columns);
     for (RowStyles& row : styles_) {
-        if (!row.empty())
+        if (!row.empty()) {
             row.resize(columns);
+        }
     }
     endResetModel();
 }
@@ -176,15 +193,17 @@ void GridModel::setColumnLayout(int column, int alignmentCode, const NumberForma
     columns_[column].alignmentCode = alignmentCode;
     columns_[column].format = format;
     emit headerDataChanged(Qt::Horizontal, column, column);
-    if (list_.Count() > 0)
+    if (list_.Count() > 0) {
         emit dataChanged(index(0, column), index(list_.Count() - 1, column));
+    }
 }
 
 void GridModel::setGridRows(int rows) {
     const int wanted = rows - 1;
     const int current = list_.Count();
-    if (wanted > current)
+    if (wanted > current) {
         clearSortMark();
+    }
     if (wanted < current) {
         beginRemoveRows({}, wanted, current - 1);
         list_.Resize(wanted);
@@ -202,8 +221,9 @@ void GridModel::appendRow(const QString& text) {
     ListRow values(columns_.size());
     const auto pieces = QStringView(text).split(u'\t');
     for (qsizetype i = 0; i < pieces.size() && i < qsizetype(values.size()); ++i) {
-        if (!pieces[i].isEmpty())
+        if (!pieces[i].isEmpty()) {
             values[i] = pieces[i].toString();
+        }
     }
     const int at = list_.Count();
     clearSortMark();
@@ -239,24 +259,28 @@ const QVariant& GridModel::value(int row, int column) const {
 }
 
 void GridModel::setValue(int row, int column, const QVariant& value) {
-    if (row == 0)
+    if (row == 0) {
         header_[column] = value;
-    else
+    } else {
         storeValue(row, column, value);
+    }
     cellChanged(row, column);
 }
 
 void GridModel::setValues(int row, int firstColumn, const QVariantList& values) {
-    if (values.isEmpty())
+    if (values.isEmpty()) {
         return;
-    for (qsizetype offset = 0; offset < values.size(); ++offset)
+    }
+    for (qsizetype offset = 0; offset < values.size(); ++offset) {
         storeValue(row, firstColumn + int(offset), values[offset]);
+    }
     emit dataChanged(index(row - 1, firstColumn), index(row - 1, firstColumn + int(values.size()) - 1));
 }
 
 void GridModel::storeValue(int row, int column, const QVariant& value) {
-    if (column == sortColumn_ && list_.Value(row - 1, column) != value)
+    if (column == sortColumn_ && list_.Value(row - 1, column) != value) {
         clearSortMark();
+    }
     list_.SetValue(row - 1, column, value);
 }
 
@@ -265,33 +289,38 @@ void GridModel::sortBy(int column, bool descending) {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     // Whatever follows a row (the cell last acted on, the current cell) follows its entry to its new place.
     std::vector<int> placeOf(order.size());
-    for (std::size_t place = 0; place < order.size(); ++place)
+    for (std::size_t place = 0; place < order.size(); ++place) {
         placeOf[order[place]] = int(place);
+    }
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());
-    for (const QModelIndex& index : before)
+    for (const QModelIndex& index : before) {
         after << (index.isValid() ? this->index(placeOf[index.row()], index.column()) : QModelIndex());
+    }
     changePersistentIndexList(before, after);
 
     list_.Reorder(order);
     std::deque<RowStyles> styles;
-    for (const int entry : order)
+    for (const int entry : order) {
         styles.push_back(std::move(styles_[entry]));
+    }
     styles_ = std::move(styles);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 
     const int previous = std::exchange(sortColumn_, column);
     sortDescending_ = descending;
-    if (previous >= 0 && previous != column)
+    if (previous >= 0 && previous != column) {
         emit headerDataChanged(Qt::Horizontal, previous, previous);
+    }
     emit headerDataChanged(Qt::Horizontal, column, column);
     emit sortMarkChanged();
 }
 
 void GridModel::clearSortMark() {
-    if (sortColumn_ < 0)
+    if (sortColumn_ < 0) {
         return;
+    }
     const int previous = std::exchange(sortColumn_, -1);
     emit headerDataChanged(Qt::Horizontal, previous, previous);
     emit sortMarkChanged();
@@ -304,8 +333,9 @@ const CellStyle* GridModel::styleAt(int row, int column) const {
 
 CellStyle& GridModel::style(int row, int column) {
     RowStyles& styles = stylesOf(row);
-    if (styles.size() < columns_.size())
+    if (styles.size() < columns_.size()) {
         styles.resize(columns_.size());
+    }
     auto& style = styles[column];
     if (!style) {
         style = std::make_unique<CellStyle>();
@@ -332,8 +362,9 @@ void GridModel::cellChanged(int row, int column) {
 
 // The quote gives the code, change and move cells their look.
 void GridModel::rowChanged(int row) {
-    if (!columns_.empty())
+    if (!columns_.empty()) {
         emit dataChanged(index(row - 1, 0), index(row - 1, int(columns_.size()) - 1));
+    }
 }
 
 QString GridModel::shownText(int row, int column) const {
@@ -341,12 +372,14 @@ QString GridModel::shownText(int row, int column) const {
 }
 
 void GridModel::setPictureName(const QPixmap& picture, const QString& name) {
-    if (picture.isNull())
+    if (picture.isNull()) {
         return;
+    }
     pictureNames_.insert(picture.cacheKey(), name);
-    if (list_.Count() > 0 && !columns_.empty())
+    if (list_.Count() > 0 && !columns_.empty()) {
         emit dataChanged(index(0, 0), index(list_.Count() - 1, int(columns_.size()) - 1),
                          {Qt::AccessibleTextRole, Qt::AccessibleDescriptionRole});
+    }
 }
 
 QString GridModel::pictureName(const QPixmap& picture) const {

@@ -30,8 +30,9 @@ QString whyNotStored(const QString& fileName) {
 QString ReadInterval() {
     const QVariant value = QSettings(UserSettings::Organization()).value(Key, QStringLiteral("0"));
     // A hand-edited value with an unquoted comma reads back as a list.
-    if (value.metaType() == QMetaType::fromType<QStringList>())
+    if (value.metaType() == QMetaType::fromType<QStringList>()) {
         return withDecimalPoint(value.toStringList().join(u','));
+    }
     return withDecimalPoint(value.toString());
 }
 
@@ -39,8 +40,9 @@ void WriteInterval(const QString& minutes) {
     QSettings settings(UserSettings::Organization());
     settings.setValue(Key, minutes);
     settings.sync();
-    if (settings.status() != QSettings::NoError)
+    if (settings.status() != QSettings::NoError) {
         throw FileError(QStringLiteral("could not store the update interval in %1: %2")
                             .arg(settings.fileName(), whyNotStored(settings.fileName()))
                             .toStdString());
+    }
 }

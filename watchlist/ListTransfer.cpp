@@ -15,8 +15,9 @@ void ExportWatchList(const GridControl& grid, const QString& fileName) {
 
 CodeImport ImportCodes(GridControl& grid, const QString& fileName, const QPixmap& deletePicture) {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
         throw FileError(fileName.toStdString() + ": " + file.errorString().toStdString());
+    }
     CodeImport import = ReadCodes(file, grid.List(), GridControl::MaxRows - grid.Rows());
     AppendCodes(grid, import.codes, deletePicture);
     return import;

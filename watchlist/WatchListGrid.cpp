@@ -19,8 +19,9 @@ namespace {
 QString codeText(const QString& typed) {
     QString code = typed;
     for (QChar& c : code) {
-        if (c == u'\t' || c == u'\r' || c == u'\n')
+        if (c == u'\t' || c == u'\r' || c == u'\n') {
             c = u' ';
+        }
     }
     return code.toUpper();
 }
@@ -66,24 +67,27 @@ void AddEntry(QLineEdit& txtCode, QComboBox& cmbExchange, GridControl& grid,
         PutDeletePictures(grid, deletePicture);
         txtCode.clear();
         cmbExchange.setCurrentIndex(-1);
-        if (refresh)
+        if (refresh) {
             refresh();
+        }
     });
 }
 
 void AppendCodes(GridControl& grid, const QStringList& codes, const QPixmap& deletePicture) {
     PutDeletePictures(grid, deletePicture);
     for (const QString& code : codes) {
-        if (grid.Rows() >= GridControl::MaxRows)
+        if (grid.Rows() >= GridControl::MaxRows) {
             return;
+        }
         grid.AddItem(u'\t' + code);
     }
 }
 
 void RemoveEntry(GridControl& grid) {
     // A click on the header row's picture is on no entry, and nothing happens.
-    if (grid.Col() == DeleteColumn && grid.HasEntry(grid.Row()))
+    if (grid.Col() == DeleteColumn && grid.HasEntry(grid.Row())) {
         grid.RemoveItem(grid.Row());
+    }
 }
 
 void PutDeletePictures(GridControl& grid, const QPixmap& deletePicture) {

@@ -30,9 +30,11 @@ void moveAside(const QString& fileName) {
     constexpr int MostTries = 100;
     for (int attempt = 1; attempt <= MostTries; ++attempt) {
         const QString aside = attempt == 1 ? stem : stem + u'-' + QString::number(attempt);
-        if (!PathExists(aside))
-            if (QDir().rename(fileName, aside))
+        if (!PathExists(aside)) {
+            if (QDir().rename(fileName, aside)) {
                 return;
+            }
+        }
     }
 }
 
@@ -54,8 +56,9 @@ bool IsInstalledProgram(const QString& programDir) {
 WatchListPlaces ChooseWatchListPlaces(const QString& programDir, const QString& dataDir) {
     WatchListPlaces places{QDir(programDir).filePath(FileName), QDir(dataDir).filePath(FileName)};
     places.keptBesideProgram = !IsInstalledProgram(programDir) && canWriteIn(programDir);
-    if (!places.keptBesideProgram)
+    if (!places.keptBesideProgram) {
         QDir().mkpath(dataDir);
+    }
     return places;
 }
 
@@ -72,11 +75,13 @@ QDateTime LoadWatchList(GridControl& grid, const QPixmap& deletePicture, const Q
     grid.SetRows(1);
     QStringList saved;
     for (const QString& name : {fileName, otherFileName}) {
-        if (!name.isEmpty() && PathExists(name) && !saved.contains(name))
+        if (!name.isEmpty() && PathExists(name) && !saved.contains(name)) {
             saved << name;
+        }
     }
-    if (saved.size() == 2 && QFileInfo(saved[1]).lastModified() > QFileInfo(saved[0]).lastModified())
+    if (saved.size() == 2 && QFileInfo(saved[1]).lastModified() > QFileInfo(saved[0]).lastModified()) {
         saved.swapItemsAt(0, 1);
+    }
     QDateTime written;
     for (const QString& name : saved) {
         try {
@@ -103,8 +108,9 @@ SavedWatchList SaveWatchList(const GridControl& grid, const WatchListPlaces& pla
         SaveWatchList(grid, places.file());
         return {places.file(), {}};
     } catch (const FileError& usual) {
-        if (places.file() == places.inDataFolder)
+        if (places.file() == places.inDataFolder) {
             throw;
+        }
         try {
             QDir().mkpath(QFileInfo(places.inDataFolder).path());
             SaveWatchList(grid, places.inDataFolder);

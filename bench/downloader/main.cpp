@@ -37,8 +37,9 @@ int main(int argc, char** argv) {
         server.resetStats();
         QElapsedTimer clock;
         clock.start();
-        for (int i = 0; i < Quotes; ++i)
+        for (int i = 0; i < Quotes; ++i) {
             quote(server.quoteUrl("ABC"), file);
+        }
         const double seconds = double(clock.nsecsElapsed()) / 1e9;
         const auto stats = server.stats();
         out << "- quotes per second on loopback: " << qRound(Quotes / seconds) << " (" << Quotes

@@ -33,12 +33,14 @@ void report(const char* step, const std::function<void()>& work) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    if (!dir.isValid())
+    if (!dir.isValid()) {
         return 1;
+    }
     const QString file = QDir(dir.path()).filePath("watchlist.tvw");
 
     GridControl grid;
@@ -55,27 +57,31 @@ int main(int argc, char** argv) {
             const int row = grid.Rows() - 1;
             grid.SetCell(GridControl::CellPicture, row, DeleteColumn, deletePicture);
             grid.SetCell(GridControl::CellPictureAlignment, row, DeleteColumn, GridAlignCentreCentre);
-            if (entry % 1000 == 0)
+            if (entry % 1000 == 0) {
                 app.processEvents();
+            }
         }
         app.processEvents();
     });
     // Prices in no order, so the sorts below have work to do.
     report("write eight prices into every row", [&] {
-        for (int row = 1; row < grid.Rows(); ++row)
-            for (int column = LastColumn; column < ColumnCount; ++column)
+        for (int row = 1; row < grid.Rows(); ++row) {
+            for (int column = LastColumn; column < ColumnCount; ++column) {
                 grid.SetCell(GridControl::CellValue, row, column, (row * 7919 % Entries) * 1.25 + column);
+            }
+        }
         app.processEvents();
     });
     for (const auto& [step, column] :
          {std::pair{"sort by Last, ascending (goal: under 200)", int(LastColumn)},
           std::pair{"sort by Last again, descending (goal: under 200)", int(LastColumn)},
-          std::pair{"sort by Code (goal: under 200)", int(CodeColumn)}})
+          std::pair{"sort by Code (goal: under 200)", int(CodeColumn)}}) {
         // Captured by name: clang 14, which reads this for the brace check, cannot capture a binding.
         report(step, [&, column = column] {
             grid.SortByColumn(column);
             app.processEvents();
         });
+    }
     report("save", [&] { grid.SaveGrid(file); });
     std::printf("| file size (bytes) | %lld |\n", static_cast<long long>(QFileInfo(file).size()));
     report("load", [&] {
@@ -86,19 +92,22 @@ int main(int argc, char** argv) {
     report("remove one by one from the top", [&] {
         for (int removed = 0; grid.Rows() > 1; ++removed) {
             grid.RemoveItem(1);
-            if (removed % 1000 == 0)
+            if (removed % 1000 == 0) {
                 app.processEvents();
+            }
         }
         app.processEvents();
     });
 
     const QString codes = QDir(dir.path()).filePath("codes.csv");
     QFile codesFile(codes);
-    if (!codesFile.open(QIODevice::WriteOnly))
+    if (!codesFile.open(QIODevice::WriteOnly)) {
         return 1;
+    }
     codesFile.write("\"code\",\"name\"\r\n");
-    for (int code = 0; code < ImportedCodes; ++code)
+    for (int code = 0; code < ImportedCodes; ++code) {
         codesFile.write(QStringLiteral("\"c%1.ax\",\"Company %1, Ltd.\"\r\n").arg(code).toUtf8());
+    }
     codesFile.close();
     CodeImport imported;
     report("import 10,000 codes from a CSV file, before the refresh (goal: under 1000)", [&] {

@@ -58,8 +58,9 @@ struct Window {
                     QuoteEndpoint quoteEndpoint = ConfiguredQuoteEndpoint())
         : endpoint(std::move(quoteEndpoint)) {
         grid.SetColumnCount(10);
-        for (int row = 1; row <= rows; ++row)
+        for (int row = 1; row <= rows; ++row) {
             grid.AddItem(QString("\t%1%2.AX").arg(prefix).arg(row));
+        }
         bar.resize(257, 15);
     }
     void refresh() { RefreshWatchList(RefreshTarget{&grid, &bar, {}, endpoint}); }
@@ -118,10 +119,11 @@ AlertCost refreshWithAlerts(const QuoteServer& server) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         for (const bool withAlerts : {attempt == 0, attempt != 0}) {
             const double before = cpuSeconds();
-            if (withAlerts)
+            if (withAlerts) {
                 window.refresh(alerts);
-            else
+            } else {
                 window.refresh();
+            }
             double& cpu = withAlerts ? cost.with : cost.without;
             cpu = std::min(cpu, cpuSeconds() - before);
         }
@@ -154,8 +156,9 @@ double refreshThroughOwnService(const ChartFixture& upstream, int rows) {
     qputenv("PELLORY_QUOTE_SOURCE", "live");
     qputenv("PELLORY_CHART_URL", upstream.baseUrl().toLatin1());
     const StartedQuoteService started = StartQuoteService();
-    if (!started.service)
+    if (!started.service) {
         return -1;
+    }
     Window(1, "W", started.endpoint).refresh(); // warm up the connection code and the service
     Window window(rows, "S", started.endpoint);
     QElapsedTimer clock;
@@ -190,8 +193,9 @@ const char* const SilentNameServer = "PELLORY_BENCH_SILENT_NAME_SERVER";
 // In a process of its own: the program's window presses Update Watchlist and, once a request has waited
 // half a second, Close; prints the monotonic time of the Close.
 int closeWhileWaiting() {
-    if (qEnvironmentVariableIsSet(SilentNameServer) && !OpenSilentNameServer())
+    if (qEnvironmentVariableIsSet(SilentNameServer) && !OpenSilentNameServer()) {
         return 2;
+    }
     QTimer::singleShot(0, [] {
         frmWatchList* window = modmain::frmWatchList;
         QElapsedTimer waited;
@@ -221,10 +225,11 @@ double closeToEnd(const QString& host, const QString& folder, bool privately = f
     environment.insert("PELLORY_QUOTE_HOST", host);
     TemporarySettings::AddTo(environment, folder);
     for (auto variable = variables.begin(); variable != variables.end(); ++variable) {
-        if (variable.value().isEmpty())
+        if (variable.value().isEmpty()) {
             environment.remove(variable.key());
-        else
+        } else {
             environment.insert(variable.key(), variable.value());
+        }
     }
     QStringList command{QCoreApplication::applicationFilePath(), CloseWhileWaiting};
     if (privately) {
@@ -247,8 +252,9 @@ double closeToEnd(const QString& host, const QString& folder, bool privately = f
 // The quote URLs of a refresh of the rows.
 QStringList quoteUrls(const QuoteServer& server, int rows) {
     QStringList urls;
-    for (int row = 1; row <= rows; ++row)
+    for (int row = 1; row <= rows; ++row) {
         urls.append(server.quoteUrl(QString("S%1.AX").arg(row)));
+    }
     return urls;
 }
 
@@ -257,8 +263,9 @@ QStringList quoteUrls(const QuoteServer& server, int rows) {
 // sets. Only the delay asked for when one is.
 void rowsAtEachDelay(QTextStream& out, std::optional<int> delayAlone) {
     for (const int delay : {0, 5, 20}) {
-        if (delayAlone && delay != *delayAlone)
+        if (delayAlone && delay != *delayAlone) {
             continue;
+        }
         QuoteServer server({"--delay", QString::number(delay)});
         for (const int rows : {100, 1000}) {
             const Run run = refreshAgainst(server, rows);
@@ -270,8 +277,9 @@ void rowsAtEachDelay(QTextStream& out, std::optional<int> delayAlone) {
                 const double floor = 2.0 * delay / 1000.0;
                 out << ", wall time " << QString::number(row / floor, 'f', 3)
                     << " times the floor of two requests per row";
-                if (delay == 5)
+                if (delay == 5) {
                     out << " (goal: at most 1.10)";
+                }
             }
             out << ", client CPU " << QString::number(run.cpuSeconds / rows * 1e6, 'f', 0) << " µs per row";
             out << "; a row " << QString::number(row * 1e3, 'f', 3) << " ms, ";
@@ -281,8 +289,9 @@ void rowsAtEachDelay(QTextStream& out, std::optional<int> delayAlone) {
                 out << QString::number(row / pair, 'f', 2)
                     << " times the bare libcurl HEAD (HTTP/1.0) + GET pair against the same server ("
                     << QString::number(pair * 1e3, 'f', 3) << " ms)";
-                if (delay == 0)
+                if (delay == 0) {
                     out << " (goal: at most 2.0)";
+                }
             }
             out << "\n";
             out.flush();
@@ -296,8 +305,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTemporaryDir temp;
     qputenv("TEMP", QFile::encodeName(temp.path()));
-    if (argc > 1 && QByteArray(argv[1]) == CloseWhileWaiting)
+    if (argc > 1 && QByteArray(argv[1]) == CloseWhileWaiting) {
         return closeWhileWaiting();
+    }
     QTextStream out(stdout);
 
     if (argc > 1 && QByteArray(argv[1]) == "--silent-chart") {
@@ -307,8 +317,9 @@ int main(int argc, char** argv) {
     const bool alertsAlone = argc > 1 && QByteArray(argv[1]) == "--alerts";
     const bool rowsAlone = argc > 1 && QByteArray(argv[1]) == "--rows";
     std::optional<int> delayAlone;
-    if (rowsAlone && argc > 2)
+    if (rowsAlone && argc > 2) {
         delayAlone = QByteArray(argv[2]).toInt();
+    }
     if (rowsAlone) {
         rowsAtEachDelay(out, delayAlone);
         return 0;
@@ -316,16 +327,18 @@ int main(int argc, char** argv) {
     {
         const QuoteServer server;
         const AlertCost cost = refreshWithAlerts(server);
-        if (cost.with < 0)
+        if (cost.with < 0) {
             return 1;
+        }
         out << "- 32,767 rows with 1,000 alerts, none firing: client CPU "
             << QString::number(cost.with, 'f', 2)
             << " s; with none: " << QString::number(cost.without, 'f', 2) << " s; "
             << QString::number((cost.with / cost.without - 1) * 100, 'f', 1)
             << " % more (goal: at most 5 %; fewest of 2)\n";
         out.flush();
-        if (alertsAlone)
+        if (alertsAlone) {
             return 0;
+        }
     }
 
     {
@@ -364,15 +377,17 @@ int main(int argc, char** argv) {
         ChartFixture upstream;
         upstream.setCompression(false);
         upstream.setDelay(RoundTripMs);
-        for (int row = 1; row <= 50; ++row)
+        for (int row = 1; row <= 50; ++row) {
             upstream.set(QString("S%1.AX").arg(row), {200, "us-equity.json"});
+        }
         upstream.set("W1.AX", {200, "us-equity.json"});
         for (const auto& [rows, goal, floor] : {std::tuple{20, 1.5, 0.9}, std::tuple{50, 2.5, 2.1}}) {
             upstream.resetCounts();
             const double seconds = refreshThroughOwnService(upstream, rows);
             int asked = 0;
-            for (int row = 1; row <= rows; ++row)
+            for (int row = 1; row <= rows; ++row) {
                 asked += upstream.requests(QString("S%1.AX").arg(row));
+            }
             out << "- " << rows
                 << " live codes through the program's own service, chart stand-in answering after "
                 << RoundTripMs << " ms: " << QString::number(seconds, 'f', 2) << " s (goal: at most " << goal
@@ -391,8 +406,9 @@ int main(int argc, char** argv) {
         constexpr int Rows = 100;
         ChartFixture upstream;
         upstream.setCompression(false);
-        for (int row = 1; row <= Rows; ++row)
+        for (int row = 1; row <= Rows; ++row) {
             upstream.set(QString("S%1.AX").arg(row), {200, "us-equity.json"});
+        }
         upstream.set("W1.AX", {200, "us-equity.json"});
         const QuoteServer server;
         // Taken in turns, so a busy moment of the machine weighs on both alike.
@@ -402,8 +418,9 @@ int main(int argc, char** argv) {
             own = std::min(own, refreshThroughOwnService(upstream, Rows));
             straight = std::min(straight, refreshAgainst(server, Rows).wallSeconds);
         }
-        if (own <= 0 || !upstream.isRunning() || !server.isRunning())
+        if (own <= 0 || !upstream.isRunning() || !server.isRunning()) {
             return 1;
+        }
         out << "- " << Rows << " rows through the program's own service, chart stand-in answering at once: "
             << qRound(Rows / own) << " rows per second; straight at quote-server: " << qRound(Rows / straight)
             << " rows per second; " << QString::number(own / straight, 'f', 2)

@@ -74,8 +74,9 @@ bool measureInProcess(QApplication& app, const QString& file) {
         timer.start();
         LoadWatchList(grid, deletePicture(), file);
         line("load alone", timer.elapsed(), "ms");
-        if (grid.Rows() != Entries + 1)
+        if (grid.Rows() != Entries + 1) {
             return false;
+        }
     }
 
     QElapsedTimer timer;
@@ -85,12 +86,14 @@ bool measureInProcess(QApplication& app, const QString& file) {
     app.processEvents();
     constexpr int MostPumps = 100;
     for (int pump = 0; pump < MostPumps && !(window->windowHandle() && window->windowHandle()->isExposed());
-         ++pump)
+         ++pump) {
         app.processEvents();
+    }
     line("time to window shown", timer.elapsed(), "ms");
     if (!window->isVisible() ||
-        window->findChild<GridControl*>(QStringLiteral("grdWatchList"))->Rows() != Entries + 1)
+        window->findChild<GridControl*>(QStringLiteral("grdWatchList"))->Rows() != Entries + 1) {
         return false;
+    }
 
     timer.restart();
     window->close();
@@ -106,11 +109,13 @@ bool waitUntilQuiet(QProcess& program) {
     constexpr qint64 QuietCpuMs = 20;
     qint64 before = CpuMilliseconds(program.processId());
     for (int step = 0; step < MostSteps; ++step) {
-        if (program.waitForFinished(StepMs))
+        if (program.waitForFinished(StepMs)) {
             return false;
+        }
         const qint64 now = CpuMilliseconds(program.processId());
-        if (step >= 2 && now >= 0 && now - before < QuietCpuMs)
+        if (step >= 2 && now >= 0 && now - before < QuietCpuMs) {
             return true;
+        }
         before = now;
     }
     return false;
@@ -133,15 +138,17 @@ bool measureRealProgram(const QTemporaryDir& dir, const QString& file, const QSt
     const QString folder = dir.filePath(name);
     const QString program = folder + QStringLiteral("/pellory");
     if (!QDir().mkpath(folder) || !QFile::copy(QStringLiteral(PELLORY), program) ||
-        !QFile::copy(file, folder + QStringLiteral("/watchlist.tvw")))
+        !QFile::copy(file, folder + QStringLiteral("/watchlist.tvw"))) {
         return false;
+    }
 
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start(program, {});
-    if (!process.waitForStarted(30000))
+    if (!process.waitForStarted(30000)) {
         return false;
+    }
 
     bool ok = waitUntilQuiet(process);
     if (ok && measureIdle) {
@@ -152,14 +159,16 @@ bool measureRealProgram(const QTemporaryDir& dir, const QString& file, const QSt
         const qint64 cpuAfter = CpuMilliseconds(process.processId());
         const qint64 wallMs = timer.elapsed();
         ok = !ended && cpuBefore >= 0 && cpuAfter >= 0;
-        if (ok)
+        if (ok) {
             std::printf(
                 "- idle CPU over %lld s with the timer armed (%s min) and %s entries: %lld ms (%.3f %%)\n",
                 static_cast<long long>(wallMs / 1000), qPrintable(IntervalMinutes), EntriesText,
                 static_cast<long long>(cpuAfter - cpuBefore), 100.0 * (cpuAfter - cpuBefore) / wallMs);
+        }
     }
-    if (ok)
+    if (ok) {
         peakLine(rows, process.processId());
+    }
     process.terminate();
     if (!process.waitForFinished(10000)) {
         process.kill();
@@ -236,8 +245,9 @@ int timeToRefresh(int argc, char** argv) {
         std::fflush(stdout);
         auto* bar = modmain::frmWatchList->findChild<PictureBox*>(QStringLiteral("picBar"));
         QObject::connect(bar, &PictureBox::Printed, bar, [](const QString& label) {
-            if (!label.startsWith(QStringLiteral("Update Complete")) || !modmain::frmWatchList)
+            if (!label.startsWith(QStringLiteral("Update Complete")) || !modmain::frmWatchList) {
                 return;
+            }
             std::printf("%.6f\n", monotonicSeconds());
             std::fflush(stdout);
             modmain::frmWatchList->close();
@@ -245,8 +255,9 @@ int timeToRefresh(int argc, char** argv) {
     });
     // Never more than a minute, whatever happens.
     QTimer::singleShot(60000, [] {
-        if (modmain::frmWatchList)
+        if (modmain::frmWatchList) {
             modmain::frmWatchList->close();
+        }
     });
     return modmain::Main();
 }
@@ -257,11 +268,13 @@ int timeToRefresh(int argc, char** argv) {
 bool measureRefreshAtStart(const QTemporaryDir& dir) {
     const QString folder = dir.filePath(QStringLiteral("refresh"));
     const QString program = folder + QStringLiteral("/bench_startup");
-    if (!QDir().mkpath(folder) || !QFile::copy(QCoreApplication::applicationFilePath(), program))
+    if (!QDir().mkpath(folder) || !QFile::copy(QCoreApplication::applicationFilePath(), program)) {
         return false;
+    }
     ChartFixture upstream;
-    if (!upstream.isRunning())
+    if (!upstream.isRunning()) {
         return false;
+    }
     upstream.setCompression(false);
     WatchList list(ColumnCount);
     for (int entry = 0; entry < RefreshedCodes; ++entry) {
@@ -283,8 +296,9 @@ bool measureRefreshAtStart(const QTemporaryDir& dir) {
         QSettings settings(TemporarySettings::SettingsFile(folder), QSettings::IniFormat);
         settings.setValue(UserSettings::InGroup(UserSettings::IntervalKey), IntervalMinutes);
         settings.sync();
-        if (settings.status() != QSettings::NoError)
+        if (settings.status() != QSettings::NoError) {
             return false;
+        }
     }
 
     double toWindow = 1e9;
@@ -306,8 +320,9 @@ bool measureRefreshAtStart(const QTemporaryDir& dir) {
         }
         const QStringList times =
             QString::fromLatin1(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-        if (times.size() != 2 || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        if (times.size() != 2 || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
             return false;
+        }
         toWindow = std::min(toWindow, (times[0].toDouble() - started) * 1000);
         toRefreshed = std::min(toRefreshed, (times[1].toDouble() - started) * 1000);
     }
@@ -325,8 +340,9 @@ bool measureRefreshAtStart(const QTemporaryDir& dir) {
 bool measureServiceStart(const QTemporaryDir& dir) {
     const QString folder = dir.filePath(QStringLiteral("starts"));
     const QString program = folder + QStringLiteral("/bench_startup");
-    if (!QDir().mkpath(folder) || !QFile::copy(QCoreApplication::applicationFilePath(), program))
+    if (!QDir().mkpath(folder) || !QFile::copy(QCoreApplication::applicationFilePath(), program)) {
         return false;
+    }
     QProcessEnvironment configured = QProcessEnvironment::systemEnvironment();
     TemporarySettings::AddTo(configured, folder);
     configured.insert(QStringLiteral("PELLORY_QUOTE_HOST"), QStringLiteral("127.0.0.1:9"));
@@ -340,8 +356,9 @@ bool measureServiceStart(const QTemporaryDir& dir) {
     for (int start = 0; start < Starts; ++start) {
         const double a = startToWindowMs(program, own);
         const double b = startToWindowMs(program, configured);
-        if (a < 0 || b < 0)
+        if (a < 0 || b < 0) {
             return false;
+        }
         withService = std::min(withService, a);
         without = std::min(without, b);
     }
@@ -355,21 +372,26 @@ bool measureServiceStart(const QTemporaryDir& dir) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && QByteArray(argv[1]) == TimeToWindow)
+    if (argc > 1 && QByteArray(argv[1]) == TimeToWindow) {
         return timeToWindow(argc, argv);
-    if (argc > 1 && QByteArray(argv[1]) == TimeToRefresh)
+    }
+    if (argc > 1 && QByteArray(argv[1]) == TimeToRefresh) {
         return timeToRefresh(argc, argv);
+    }
     QTemporaryDir dir;
-    if (!dir.isValid())
+    if (!dir.isValid()) {
         return 1;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     // The settings, the data folder and the quote host stay inside this run; no refresh reaches the internet.
     TemporarySettings::UseIn(dir.path());
     const QString runtime = dir.filePath(QStringLiteral("runtime"));
     if (!QDir().mkpath(runtime) ||
-        !QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        !QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
         return 1;
+    }
     qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     qputenv("PELLORY_QUOTE_HOST", "127.0.0.1:9");
 
@@ -387,8 +409,9 @@ int main(int argc, char** argv) {
     } catch (const std::exception&) {
         return 1;
     }
-    if (!measureInProcess(app, file))
+    if (!measureInProcess(app, file)) {
         return 1;
+    }
     try {
         WriteInterval(IntervalMinutes);
     } catch (const std::exception&) {

@@ -34,8 +34,9 @@ public slots:
                          {"hints", QJsonObject::fromVariantMap(hints)},
                          {"timeout", expireTimeout}};
         QFile file(record_);
-        if (file.open(QIODevice::Append))
+        if (file.open(QIODevice::Append)) {
             file.write(QJsonDocument(call).toJson(QJsonDocument::Compact) + '\n');
+        }
         if (hang_) {
             setDelayedReply(true); // and never answer
             return 0;
@@ -52,19 +53,22 @@ private:
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc < 2)
+    if (argc < 2) {
         return 2;
+    }
     Notifications service(QString::fromLocal8Bit(argv[1]), argc > 2 && QByteArray(argv[2]) == "hang");
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &service,
                             QDBusConnection::ExportAllSlots) ||
-        !bus.registerService(QStringLiteral("org.freedesktop.Notifications")))
+        !bus.registerService(QStringLiteral("org.freedesktop.Notifications"))) {
         return 1;
+    }
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
         char buffer[256];
-        if (read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
+        if (read(STDIN_FILENO, buffer, sizeof buffer) <= 0) {
             app.quit();
+        }
     });
     QTimer::singleShot(600000, &app, &QCoreApplication::quit);
     std::puts("ready");

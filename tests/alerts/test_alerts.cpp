@@ -64,8 +64,9 @@ public:
         QuoteLineFigures figures;
         figures.code = code.toStdString();
         figures.last = figures.open = figures.high = figures.low = LineFigure::Of(last, MostDecimals);
-        if (change != QStringLiteral("N/A"))
+        if (change != QStringLiteral("N/A")) {
             figures.change = LineFigure::Of(change.toDouble(), MostDecimals);
+        }
         figures.volume = 1000;
         figures.lastTrade = QDateTime(QDate(2026, 12, 16), QTime(16, 0), Qt::UTC);
         const QMutexLocker lock(&mutex_);
@@ -90,14 +91,16 @@ public:
     }
     ~StandIn() {
         process_.closeWriteChannel();
-        if (!process_.waitForFinished(30000))
+        if (!process_.waitForFinished(30000)) {
             process_.kill();
+        }
         process_.waitForFinished();
     }
     bool ready() {
         while (!process_.canReadLine()) {
-            if (!process_.waitForReadyRead(60000))
+            if (!process_.waitForReadyRead(60000)) {
                 return false;
+            }
         }
         return process_.readLine().trimmed() == "ready";
     }
@@ -106,8 +109,9 @@ public:
         QList<QJsonObject> calls;
         if (file.open(QIODevice::ReadOnly)) {
             for (const QByteArray& line : file.readAll().split('\n')) {
-                if (!line.isEmpty())
+                if (!line.isEmpty()) {
                     calls << QJsonDocument::fromJson(line).object();
+                }
             }
         }
         return calls;
@@ -122,8 +126,9 @@ private:
 QStringList alertLog;
 QtMessageHandler previousHandler = nullptr;
 void keepAlertLog(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (context.category && QByteArray(context.category) == "pellory.alerts")
+    if (context.category && QByteArray(context.category) == "pellory.alerts") {
         alertLog << message;
+    }
     previousHandler(type, context, message);
 }
 
@@ -141,8 +146,9 @@ class TestAlerts : public WindowTest {
     GridControl* grid() const { return f_->control<GridControl>(QStringLiteral("grdWatchList")); }
 
     void addCodes(const QStringList& codes) {
-        for (const QString& code : codes)
+        for (const QString& code : codes) {
             grid()->AddItem(u'\t' + code);
+        }
     }
 
     void refresh() { f_->control<QPushButton>(QStringLiteral("cmdUpdate"))->click(); }
@@ -182,16 +188,18 @@ class TestAlerts : public WindowTest {
             calls = standIn_->calls();
             return !calls.isEmpty() && calls.last().value("summary").toString() == Sentinel;
         };
-        if (!QTest::qWaitFor(sentinelCame, 60000))
+        if (!QTest::qWaitFor(sentinelCame, 60000)) {
             return {QJsonObject{{"summary", "no sentinel came"}}};
+        }
         calls.removeLast();
         return calls;
     }
 
     static QStringList bodies(const QList<QJsonObject>& calls) {
         QStringList shown;
-        for (const QJsonObject& call : calls)
+        for (const QJsonObject& call : calls) {
             shown << call.value("summary").toString() + " | " + call.value("body").toString();
+        }
         return shown;
     }
 
@@ -264,8 +272,9 @@ private slots:
         QVERIFY(startStandIn());
         addCodes({"ABC", "DEF"});
         prices_->set("DEF", 50, "0");
-        if (!steps.contains("alert"))
+        if (!steps.contains("alert")) {
             setAlert("ABC", field, value);
+        }
         for (const QString& step : steps) {
             if (step == "alert") {
                 setAlert("ABC", field, value);
@@ -287,8 +296,9 @@ private slots:
         }
         QVERIFY(!grid()->Quote(1).stale); // every step's quote was a fresh one
         // The bell is not kept through a restart.
-        if (!steps.contains("restart"))
+        if (!steps.contains("restart")) {
             QCOMPARE(HasAlertMark(*grid(), 1), !expected.isEmpty());
+        }
         QVERIFY(!HasAlertMark(*grid(), 2));
     }
 
@@ -297,8 +307,9 @@ private slots:
         QTest::addColumn<int>("codes");
         QTest::addColumn<QStringList>("expected");
         QStringList five;
-        for (int code = 1; code <= 5; ++code)
+        for (int code = 1; code <= 5; ++code) {
             five << QStringLiteral("Alert for C%1 | Price 20: price at or above 10.").arg(code);
+        }
         QTest::newRow("five") << 5 << five;
         QTest::newRow("six") << 6 << QStringList{"Alerts for 6 codes | C1, C2, C3, C4, C5 and 1 more."};
     }
@@ -409,8 +420,9 @@ private slots:
     }
     void noServiceOrAHungOne() {
         QFETCH(bool, running);
-        if (running)
+        if (running) {
             QVERIFY(startStandIn(true));
+        }
         QLoggingCategory::setFilterRules(QStringLiteral("pellory.alerts=true"));
         addCodes({"ABC", "DEF"});
         prices_->set("ABC", 11, "0");
@@ -436,8 +448,9 @@ private slots:
     void alertsSurviveARestart_data() {
         QTest::addColumn<QString>("code");
         for (const char* code :
-             {"ABC.AX", "A,B", "[Settings]", "X=Y", "@Variant(1)", "A\\B", "SIZE", "Ä 中 \"Q\""})
+             {"ABC.AX", "A,B", "[Settings]", "X=Y", "@Variant(1)", "A\\B", "SIZE", "Ä 中 \"Q\""}) {
             QTest::newRow(code) << QString::fromUtf8(code);
+        }
     }
     void alertsSurviveARestart() {
         QFETCH(QString, code);
@@ -608,8 +621,9 @@ private slots:
         addCodes({"ABC"});
         AlertDialog* dialog = openDialog("ABC");
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Alert for ABC"));
-        for (const char* name : {"txtAbove", "txtBelow", "txtMove", "lstAlerts", "cmdRemove"})
+        for (const char* name : {"txtAbove", "txtBelow", "txtMove", "lstAlerts", "cmdRemove"}) {
             QVERIFY2(!dialog->findChild<QWidget*>(name)->accessibleName().isEmpty(), name);
+        }
         dialog->reject();
     }
 };

@@ -59,8 +59,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (unloaded && event->type() == QEvent::Show)
+        if (unloaded && event->type() == QEvent::Show) {
             shownAfterUnload = true;
+        }
         return QObject::eventFilter(watched, event);
     }
 };
@@ -112,8 +113,9 @@ void reportCells(frmWatchList& window) {
             const QModelIndex cell = grid.model()->index(row - 1, column);
             QString text = cell.data(Qt::DisplayRole).toString();
             const QString picture = cell.data(Qt::AccessibleDescriptionRole).toString();
-            if (column != 1 && !picture.isEmpty())
+            if (column != 1 && !picture.isEmpty()) {
                 text += " (" + picture + ")";
+            }
             cells << text;
         }
         print(QString("cells%1").arg(row), cells.join(u'|'));
@@ -129,8 +131,9 @@ void settle(frmWatchList& window) {
     const auto* bar = WindowControl<QWidget>(window, "picBar");
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 5000 && !bar->accessibleDescription().startsWith("Update Complete"))
+    while (clock.elapsed() < 5000 && !bar->accessibleDescription().startsWith("Update Complete")) {
         QTest::qWait(20);
+    }
 }
 
 // The pump's own work, after whatever a step does at that point.
@@ -148,8 +151,9 @@ public:
     }
     // True once, at the first pump of a wait after arm().
     bool reached() {
-        if (!armed_ || clock_.elapsed() < 500)
+        if (!armed_ || clock_.elapsed() < 500) {
             return false;
+        }
         armed_ = false;
         return true;
     }
@@ -183,15 +187,17 @@ bool play(frmWatchList& window, const QString& step) {
         settle(window);
     } else if (name == "add" && parts.size() == 3) {
         const int exchange = WindowControl<QComboBox>(window, "cmbExchange")->findText(parts[2]);
-        if (exchange < 0)
+        if (exchange < 0) {
             return false;
+        }
         QTest::keyClicks(WindowControl<QLineEdit>(window, "txtCode"), parts[1]);
         WindowControl<QComboBox>(window, "cmbExchange")->setCurrentIndex(exchange);
         QTest::mouseClick(WindowControl<QPushButton>(window, "cmbGetQuote"), Qt::LeftButton);
     } else if (name == "interval" && parts.size() == 2) {
         QTest::keyClick(WindowControl<QLineEdit>(window, "txtTime"), Qt::Key_End);
-        for (int i = 0; i < 100 && !WindowControl<QLineEdit>(window, "txtTime")->text().isEmpty(); ++i)
+        for (int i = 0; i < 100 && !WindowControl<QLineEdit>(window, "txtTime")->text().isEmpty(); ++i) {
             QTest::keyClick(WindowControl<QLineEdit>(window, "txtTime"), Qt::Key_Backspace);
+        }
         QTest::keyClicks(WindowControl<QLineEdit>(window, "txtTime"), parts[1]);
     } else if (name == "update") {
         QTest::mouseClick(WindowControl<QPushButton>(window, "cmdUpdate"), Qt::LeftButton);
@@ -199,8 +205,9 @@ bool play(frmWatchList& window, const QString& step) {
         WaitingPump waiting;
         waiting.arm();
         updateActingAtPumps(window, [&] {
-            if (waiting.reached())
+            if (waiting.reached()) {
                 WindowControl<QPushButton>(window, "cmdExit")->click();
+            }
         });
     } else if (name == "nested-close-while-waiting") {
         WaitingPump waiting;
@@ -254,21 +261,25 @@ int main(int argc, char* argv[]) {
         window->installEventFilter(&watch);
         QObject::connect(window, &frmWatchList::Unloaded, &watch, [&] { watch.unloaded = true; });
         for (const QString& step : steps) {
-            if (watch.unloaded)
+            if (watch.unloaded) {
                 break;
+            }
             if (!play(*window, step)) {
                 stepsPlayed = false;
                 break;
             }
         }
         // However the steps ended, the program ends.
-        if (!watch.unloaded)
+        if (!watch.unloaded) {
             window->close();
+        }
     });
     const int status = modmain::Main();
-    if (!stepsPlayed)
+    if (!stepsPlayed) {
         return StepFailed;
-    if (watch.shownAfterUnload)
+    }
+    if (watch.shownAfterUnload) {
         return ShownAfterUnload;
+    }
     return modmain::frmWatchList == nullptr ? status : ReferenceKept;
 }

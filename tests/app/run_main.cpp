@@ -11,8 +11,9 @@
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QTimer::singleShot(0, [] {
-        if (modmain::frmWatchList && modmain::frmWatchList->isVisible())
+        if (modmain::frmWatchList && modmain::frmWatchList->isVisible()) {
             WindowControl<QPushButton>(*modmain::frmWatchList, "cmdExit")->click();
+        }
     });
     const int status = modmain::Main();
     return modmain::frmWatchList == nullptr ? status : 99;

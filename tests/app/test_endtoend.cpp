@@ -55,8 +55,9 @@ class TestEndToEnd : public QObject {
               rlim_t fileSizeLimit = 0, int ceilingMs = 180000) {
         QProcessEnvironment environment = copy_->environment();
         environment.insert("PELLORY_QUOTE_HOST", host);
-        for (auto variable = extra.begin(); variable != extra.end(); ++variable)
+        for (auto variable = extra.begin(); variable != extra.end(); ++variable) {
             environment.insert(variable.key(), variable.value());
+        }
         return startIn(environment, steps, fileSizeLimit, ceilingMs);
     }
 
@@ -67,10 +68,12 @@ class TestEndToEnd : public QObject {
         QProcessEnvironment environment = copy_->environment();
         for (const char* name :
              {"PELLORY_QUOTE_HOST", "PELLORY_QUOTE_SOURCE", "http_proxy", "HTTP_PROXY", "https_proxy",
-              "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"})
+              "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
             environment.remove(name);
-        for (auto variable = variables.begin(); variable != variables.end(); ++variable)
+        }
+        for (auto variable = variables.begin(); variable != variables.end(); ++variable) {
             environment.insert(variable.key(), variable.value());
+        }
         return startIn(environment, steps, 0, 180000, launcher);
     }
 
@@ -99,8 +102,9 @@ class TestEndToEnd : public QObject {
             process.waitForFinished(10000);
             return run;
         }
-        if (process.exitStatus() == QProcess::NormalExit)
+        if (process.exitStatus() == QProcess::NormalExit) {
             run.exitCode = process.exitCode();
+        }
         run.report = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         return run;
     }
@@ -205,8 +209,9 @@ private slots:
         QFETCH(QString, note);
         ChartFixture upstream;
         QVERIFY(upstream.isRunning());
-        if (status != 0)
+        if (status != 0) {
             upstream.set(code, {status, "throttled.txt"});
+        }
         const Run run =
             startEmbedded({{"PELLORY_CHART_URL", upstream.baseUrl()}},
                           {"add:" + code + ":NYSE Stock Exchanges (NYS)", "report", "tips", "close"});
@@ -311,8 +316,9 @@ private slots:
         const QMap<QString, QString> variables{{"PELLORY_CHART_URL", upstream.baseUrl()},
                                                {"LC_ALL", "C.UTF-8"}};
         QStringList adding;
-        for (const QString& code : codes)
+        for (const QString& code : codes) {
             adding << "add:" + code + ":NYSE Stock Exchanges (NYS)";
+        }
         QCOMPARE(startEmbedded(variables, adding + QStringList{"interval:" + interval, "close"}).exitCode, 0);
         const QString written = QFileInfo(listFile()).lastModified().toString("yyyy-MM-dd HH:mm");
         const QByteArray saved = readAll(listFile());
@@ -330,14 +336,16 @@ private slots:
         const QStringList tips = run.report.filter(QRegularExpression("^tip"));
         QCOMPARE(tips.size(), 3);
         for (const QString& tip : tips) {
-            if (upstreamRequests == 2)
+            if (upstreamRequests == 2) {
                 QVERIFY2(tip.contains(QRegularExpression("^tip\\d=Prices in [^/]+ / Last trade ")),
                          qPrintable(tip));
-            else
+            } else {
                 QVERIFY2(tip.endsWith("=" + old), qPrintable(tip));
+            }
         }
-        for (const QString& code : codes)
+        for (const QString& code : codes) {
             QCOMPARE(upstream.requests(code), upstreamRequests);
+        }
         // The list file keeps its format: a refresh at start writes the same figures back.
         QCOMPARE(readAll(listFile()), saved);
     }

@@ -32,14 +32,16 @@ class TestGridMenu : public WindowTest {
     }
     QStringList codes() const {
         QStringList shown;
-        for (int row = 1; row < grid().Rows(); ++row)
+        for (int row = 1; row < grid().Rows(); ++row) {
             shown << grid().TextMatrix(row, CodeColumn);
+        }
         return shown;
     }
     QList<double> lastPrices() const {
         QList<double> prices;
-        for (int row = 1; row < grid().Rows(); ++row)
+        for (int row = 1; row < grid().Rows(); ++row) {
             prices << grid().Value(row, LastColumn).toDouble();
+        }
         return prices;
     }
     void restart() {
@@ -55,8 +57,9 @@ class TestGridMenu : public WindowTest {
     }
     static QStringList entries(const QMenu& menu) {
         QStringList texts;
-        for (const QAction* action : menu.actions())
+        for (const QAction* action : menu.actions()) {
             texts << action->text();
+        }
         return texts;
     }
     void choose(const QString& entry) {
@@ -79,8 +82,9 @@ class TestGridMenu : public WindowTest {
     QString writeFile(const QString& name, const QByteArray& bytes) {
         const QString path = f_->folder.filePath(name);
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
             return {};
+        }
         return path;
     }
 
@@ -98,8 +102,9 @@ class TestGridMenu : public WindowTest {
     }
     void afterWindowGone() override {
         SetPumpHook({});
-        if (QWidget* popup = QApplication::activePopupWidget())
+        if (QWidget* popup = QApplication::activePopupWidget()) {
             popup->close();
+        }
     }
 
 private slots:
@@ -138,8 +143,9 @@ private slots:
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(menu);
         QVERIFY(accessible);
         QCOMPARE(accessible->childCount(), expected.size());
-        for (int child = 0; child < expected.size(); ++child)
+        for (int child = 0; child < expected.size(); ++child) {
             QCOMPARE(accessible->child(child)->text(QAccessible::Name), expected[child]);
+        }
         QCOMPARE(menu->activeAction(), menu->actions()[0]);
         for (int step = 1; step <= expected.size(); ++step) {
             QTest::keyClick(menu, Qt::Key_Down);
@@ -226,8 +232,9 @@ private slots:
     // "Sort by" acts as a click on the heading: ascending, then descending.
     void sortByActsAsAClickOnTheHeading() {
         QVERIFY(f_->showActive());
-        for (const char* code : {"CCC", "AAA", "BBB"})
+        for (const char* code : {"CCC", "AAA", "BBB"}) {
             addEntry(code);
+        }
         grid().setCurrentIndex(grid().model()->index(0, CodeColumn));
         choose("Sort by Code");
         QCOMPARE(codes(), (QStringList{"AAA", "BBB", "CCC"}));
@@ -240,8 +247,9 @@ private slots:
     // refresh, saving and loading all follow it.
     void theSortedOrderIsTheListsOwn() {
         QVERIFY(f_->showActive());
-        for (const char* code : {"CCC", "AAA", "BBB"})
+        for (const char* code : {"CCC", "AAA", "BBB"}) {
             addEntry(code);
+        }
         QCOMPARE(lastPrices(), (QList<double>{20, 30, 10}));
         clickHeading(LastColumn);
         QCOMPARE(codes(), (QStringList{"BBB", "CCC", "AAA"}));
@@ -250,8 +258,9 @@ private slots:
                           grid().visualRect(grid().model()->index(0, DeleteColumn)).center());
         QCOMPARE(codes(), (QStringList{"CCC", "AAA"}));
 
-        for (int row = 1; row < grid().Rows(); ++row)
+        for (int row = 1; row < grid().Rows(); ++row) {
             grid().SetCell(GridControl::CellValue, row, LastColumn, QVariant());
+        }
         server_->resetStats();
         QTest::mouseClick(WindowControl<QPushButton>(*f_->window, "cmdUpdate"), Qt::LeftButton);
         QCOMPARE(server_->stats().value("gets"), 2);
@@ -264,14 +273,16 @@ private slots:
     // While a refresh runs, the headings and "Sort by" do nothing; the menu shows "Sort by" unavailable.
     void aSortDuringARefreshDoesNothing() {
         QVERIFY(f_->showActive());
-        for (const char* code : {"CCC", "AAA", "BBB"})
+        for (const char* code : {"CCC", "AAA", "BBB"}) {
             addEntry(code);
+        }
         grid().setCurrentIndex(grid().model()->index(0, CodeColumn));
         bool tried = false;
         bool sortOffered = true;
         SetPumpHook([&] {
-            if (tried)
+            if (tried) {
                 return;
+            }
             tried = true;
             clickHeading(CodeColumn);
             QMenu* menu = openMenu();
@@ -351,8 +362,9 @@ private slots:
         QCOMPARE(codes(), (QStringList{"BBB", "AAA", "CCC"}));
         QCOMPARE(server_->stats().value("gets"), 3);
         QCOMPARE(lastPrices(), (QList<double>{10, 30, 20}));
-        for (int row = 1; row < grid().Rows(); ++row)
+        for (int row = 1; row < grid().Rows(); ++row) {
             QVERIFY(!grid().Cell(GridControl::CellPicture, row, DeleteColumn).value<QPixmap>().isNull());
+        }
         QCOMPARE(WindowControl<PictureBox>(*f_->window, "picBar")->accessibleDescription().left(15),
                  "Update Complete");
         QCOMPARE(f_->messages.size(), 1);
@@ -375,14 +387,16 @@ private slots:
     // What one window exports, another imports: the same codes in the same order.
     void exportAndImportRoundTrip() {
         QVERIFY(f_->showActive());
-        for (const char* code : {"CCC", "AAA", "BBB"})
+        for (const char* code : {"CCC", "AAA", "BBB"}) {
             addEntry(code);
+        }
         clickHeading(CodeColumn);
         const QString path = f_->folder.filePath("carried.csv");
         f_->fileAnswers << path;
         choose("Export List…");
-        while (grid().Rows() > 1)
+        while (grid().Rows() > 1) {
             grid().RemoveItem(1);
+        }
         restart();
         QVERIFY(f_->showActive());
         QCOMPARE(grid().Rows(), 1);

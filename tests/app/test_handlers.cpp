@@ -42,8 +42,9 @@ class TestHandlers : public WindowTest {
 
     QStringList codes() const {
         QStringList shown;
-        for (int row = 1; row < WindowControl<GridControl>(*f_->window, "grdWatchList")->Rows(); ++row)
+        for (int row = 1; row < WindowControl<GridControl>(*f_->window, "grdWatchList")->Rows(); ++row) {
             shown << WindowControl<GridControl>(*f_->window, "grdWatchList")->TextMatrix(row, 1);
+        }
         return shown;
     }
 
@@ -51,8 +52,9 @@ class TestHandlers : public WindowTest {
     void writeList(const QString& path, const QStringList& codes) {
         GridControl grid;
         SetUpWatchListGrid(grid);
-        for (const QString& code : codes)
+        for (const QString& code : codes) {
             grid.AddItem(u'\t' + code);
+        }
         QVERIFY(QDir().mkpath(QFileInfo(path).path()));
         SaveWatchList(grid, path);
     }
@@ -130,8 +132,9 @@ private slots:
     // row under the pointer goes, the one that moved up into its place stays.
     void doubleClickOnADeletePictureRemovesOneEntry() {
         QVERIFY(f_->showActive());
-        for (const char* code : {"abc", "def", "ghi"})
+        for (const char* code : {"abc", "def", "ghi"}) {
             addEntry(QString::fromLatin1(code), 0);
+        }
         GridControl& grid = *WindowControl<GridControl>(*f_->window, "grdWatchList");
         const QPoint picture = grid.visualRect(grid.model()->index(0, 0)).center();
         QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, picture);
@@ -145,13 +148,15 @@ private slots:
     // the entry that moved up, and Space or Enter remove nothing.
     void theDeleteKeyRemovesTheCurrentRow() {
         QVERIFY(f_->showActive());
-        for (const char* code : {"abc", "def", "ghi", "jkl"})
+        for (const char* code : {"abc", "def", "ghi", "jkl"}) {
             addEntry(QString::fromLatin1(code), 0);
+        }
         GridControl& grid = *WindowControl<GridControl>(*f_->window, "grdWatchList");
         grid.setFocus();
         grid.setCurrentIndex(grid.model()->index(1, 5));
-        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
             QTest::keyClick(&grid, key);
+        }
         QCOMPARE(codes(), (QStringList{"ABC", "DEF", "GHI", "JKL"}));
 
         QTest::keyClick(&grid, Qt::Key_Delete);
@@ -207,8 +212,9 @@ private slots:
         QCOMPARE(grid.TextMatrix(1, 1), QStringLiteral("ABC.AX"));
         QCOMPARE(grid.TextMatrix(2, 1), QStringLiteral("XYZ.As"));
         QCOMPARE(grid.TextMatrix(3, 1), QStringLiteral("ABC"));
-        for (int row = 1; row < grid.Rows(); ++row)
+        for (int row = 1; row < grid.Rows(); ++row) {
             QVERIFY(!grid.Cell(GridControl::CellPicture, row, 0).value<QPixmap>().isNull());
+        }
         QCOMPARE(WindowControl<QLineEdit>(*f_->window, "txtTime")->text(), QStringLiteral("5"));
     }
 

@@ -35,8 +35,9 @@ void AnswerNextMessageBox(SeenBox& seen, int pollsLeft = 200) {
     QTimer::singleShot(25, [&seen, pollsLeft] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) {
-            if (pollsLeft > 0)
+            if (pollsLeft > 0) {
                 AnswerNextMessageBox(seen, pollsLeft - 1);
+            }
             return;
         }
         seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons(),

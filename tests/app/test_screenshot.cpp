@@ -15,8 +15,9 @@ QRect DrawnArea(const QImage& shot) {
     QRect area;
     for (int y = 0; y < shot.height(); ++y) {
         for (int x = 0; x < shot.width(); ++x) {
-            if ((shot.pixel(x, y) & 0xFFFFFF) != 0)
+            if ((shot.pixel(x, y) & 0xFFFFFF) != 0) {
                 area |= QRect(x, y, 1, 1);
+            }
         }
     }
     return area;
@@ -25,8 +26,9 @@ QRect DrawnArea(const QImage& shot) {
 QSet<QRgb> Colours(const QImage& image) {
     QSet<QRgb> colours;
     for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
+        for (int x = 0; x < image.width(); ++x) {
             colours.insert(image.pixel(x, y) & 0xFFFFFF);
+        }
     }
     return colours;
 }

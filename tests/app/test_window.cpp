@@ -41,8 +41,9 @@ private slots:
         QCOMPARE(window.font().pointSizeF(), 9.0);
         QVERIFY(!window.font().bold());
         const QIcon icon = window.windowIcon();
-        for (int size : {16, 24, 32, 48})
+        for (int size : {16, 24, 32, 48}) {
             QVERIFY2(icon.availableSizes().contains(QSize(size, size)), qPrintable(QString::number(size)));
+        }
     }
 
     void placesAndSizes_data() {
@@ -90,8 +91,9 @@ private slots:
         const QRect page(tabs->currentWidget()->mapTo(&window, QPoint(0, 0)), tabs->currentWidget()->size());
         int checked = 0;
         for (QWidget* control : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            if (!control->isVisible())
+            if (!control->isVisible()) {
                 continue;
+            }
             ++checked;
             const QString name = control->objectName();
             QVERIFY2(frame->rect().contains(control->geometry()), qPrintable(name));
@@ -194,8 +196,9 @@ private slots:
         QCOMPARE(WindowControl<ClickLabel>(window, "imgAbout")->pixmap().size(), QSize(709, 425));
         for (QWidget* image : {(QWidget*)WindowControl<QLabel>(window, "imgDelete"),
                                (QWidget*)WindowControl<QLabel>(window, "imgUp"),
-                               (QWidget*)WindowControl<QLabel>(window, "imgDown")})
+                               (QWidget*)WindowControl<QLabel>(window, "imgDown")}) {
             QVERIFY(image->isHidden());
+        }
     }
 
     void linkStyle_data() {
@@ -320,14 +323,16 @@ private slots:
         QVERIFY(WindowControl<TabControl>(window, "ctlTab")
                     ->geometry()
                     .contains(WindowControl<ClickLabel>(window, "imgAbout")->mapTo(&window, QPoint(0, 0))));
-        for (QWidget* widget : watchListControls)
+        for (QWidget* widget : watchListControls) {
             QVERIFY2(!widget->isVisible(), qPrintable(widget->objectName()));
+        }
 
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
         QCOMPARE(WindowControl<TabControl>(window, "ctlTab")->currentIndex(), 0);
         QVERIFY(!WindowControl<ClickLabel>(window, "imgAbout")->isVisible());
-        for (QWidget* widget : watchListControls)
+        for (QWidget* widget : watchListControls) {
             QVERIFY2(widget->isVisible(), qPrintable(widget->objectName()));
+        }
     }
 
     void focusOrder() {
@@ -367,8 +372,9 @@ private slots:
                                 (QWidget*)WindowControl<ClickLabel>(window, "imgAbout"),
                                 (QWidget*)WindowControl<QLabel>(window, "imgDelete"),
                                 (QWidget*)WindowControl<QLabel>(window, "imgUp"),
-                                (QWidget*)WindowControl<QLabel>(window, "imgDown")})
+                                (QWidget*)WindowControl<QLabel>(window, "imgDown")}) {
             QVERIFY2(widget->focusPolicy() == Qt::NoFocus, qPrintable(widget->objectName()));
+        }
     }
 
     void closing_data() {
@@ -383,12 +389,13 @@ private slots:
         QVERIFY(f_->showActive());
         QSignalSpy unloaded(&window, &frmWatchList::Unloaded);
         WindowControl<QLineEdit>(window, "txtTime")->setText(QStringLiteral("7x"));
-        if (how == 0)
+        if (how == 0) {
             QTest::mouseClick(WindowControl<QPushButton>(window, "cmdExit"), Qt::LeftButton);
-        else if (how == 1)
+        } else if (how == 1) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
-        else
+        } else {
             window.close();
+        }
         // A shortcut presses the button with a short animation, so the click comes a moment later.
         QTRY_COMPARE(unloaded.count(), 1);
         QVERIFY(!window.isVisible());

@@ -18,10 +18,12 @@ void record(QtMsgType, const QMessageLogContext& context, const QString& text) {
 enum class Outcome { Succeeds, ThrowsStd, ThrowsOther };
 
 void runStep(Outcome outcome) {
-    if (outcome == Outcome::ThrowsStd)
+    if (outcome == Outcome::ThrowsStd) {
         throw std::runtime_error("the disk is full");
-    if (outcome == Outcome::ThrowsOther)
+    }
+    if (outcome == Outcome::ThrowsOther) {
         throw 42;
+    }
 }
 
 } // namespace

@@ -42,8 +42,9 @@ private slots:
 
     void everyQualifyingSuffixIsAFullStopAndUpToThreeLetters() {
         static const QRegularExpression shape(QStringLiteral("^\\.[A-Za-z]{1,3}$"));
-        for (int index = 3; index < 50; ++index)
+        for (int index = 3; index < 50; ++index) {
             QVERIFY2(shape.match(ExchangeSuffix(index)).hasMatch(), qPrintable(ExchangeSuffix(index)));
+        }
     }
 
     // Where a code as the endpoint writes it goes in the list: a suffix of the table names its exchange, one

@@ -144,10 +144,11 @@ private slots:
         plain.close();
         const QString fileName = dir_.filePath(name);
         try {
-            if (saving)
+            if (saving) {
                 saveRows(fileName, {}, 3);
-            else
+            } else {
                 loadRows(fileName, 3, MaxRows);
+            }
             QFAIL("the file was taken");
         } catch (const FileError& error) {
             const QString message = QString::fromUtf8(error.what());

@@ -38,8 +38,9 @@ WatchList listOfRows(const QList<Row>& rows) {
     for (const Row& row : rows) {
         ListRow values(ColumnCount);
         values[CodeColumn] = row.code;
-        for (const int column : {LastColumn, OpenColumn, HighColumn, LowColumn, CloseColumn})
+        for (const int column : {LastColumn, OpenColumn, HighColumn, LowColumn, CloseColumn}) {
             values[column] = row.last;
+        }
         values[ChangeColumn] = row.change;
         values[MoveColumn] = row.move;
         values[VolumeColumn] = row.volume;
@@ -74,8 +75,9 @@ QList<QStringList> readAll(const QByteArray& bytes, qsizetype fieldLimit = 100) 
     CsvReader reader(in, fieldLimit);
     QList<QStringList> records;
     CsvRecord record;
-    while (reader.Next(record))
+    while (reader.Next(record)) {
         records << record.fields;
+    }
     return records;
 }
 
@@ -101,9 +103,10 @@ private slots:
         QTest::addColumn<Order>("descending");
         QTest::newRow("code, regardless of case")
             << int(CodeColumn) << Order{1, 3, 0, 2, 4} << Order{4, 2, 0, 1, 3};
-        for (const int column : {LastColumn, OpenColumn, HighColumn, LowColumn, CloseColumn})
+        for (const int column : {LastColumn, OpenColumn, HighColumn, LowColumn, CloseColumn}) {
             QTest::newRow(ColumnTable[column].header)
                 << column << Order{4, 1, 0, 3, 2} << Order{0, 3, 1, 4, 2};
+        }
         QTest::newRow("Change") << int(ChangeColumn) << Order{1, 4, 3, 0, 2} << Order{0, 3, 4, 1, 2};
         QTest::newRow("% Move, by value") << int(MoveColumn) << Order{1, 4, 0, 3, 2} << Order{3, 0, 4, 1, 2};
         QTest::newRow("Volume") << int(VolumeColumn) << Order{4, 0, 3, 1, 2} << Order{0, 3, 4, 1, 2};
@@ -119,12 +122,14 @@ private slots:
             QCOMPARE(Order(order.begin(), order.end()), down ? descending : ascending);
             list.Reorder(order);
             QStringList expected;
-            for (const int entry : order)
+            for (const int entry : order) {
                 expected << before[entry];
+            }
             QCOMPARE(codesOf(list), expected);
             const int staleAt = int(std::find(order.begin(), order.end(), 2) - order.begin());
-            for (int entry = 0; entry < list.Count(); ++entry)
+            for (int entry = 0; entry < list.Count(); ++entry) {
                 QCOMPARE(list.Quote(entry).stale, entry == staleAt);
+            }
             QCOMPARE(list.Quote(staleAt).staleReason, "refused");
         }
     }
@@ -161,8 +166,9 @@ private slots:
         QLocale::setDefault(QLocale(locale));
         const auto read = MoveValue(cell);
         QCOMPARE(read.has_value(), value.isValid());
-        if (read)
+        if (read) {
             QCOMPARE(*read, value.toDouble());
+        }
     }
 
     void anOrderMustNameEveryEntryOnce_data() {
@@ -190,8 +196,9 @@ private slots:
     void formulaLookingTextGetsAnApostrophe_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("written");
-        for (const char* formula : {"=1+1", "+1", "-1", "@SUM(A1)"})
+        for (const char* formula : {"=1+1", "+1", "-1", "@SUM(A1)"}) {
             QTest::newRow(formula) << formula << QString("'") + formula;
+        }
         QTest::newRow("plain") << "ABC.AX"
                                << "ABC.AX";
         QTest::newRow("inside") << "A=B"
@@ -238,8 +245,9 @@ private slots:
         CsvReader reader(in, 10);
         CsvRecord record;
         QList<int> lines;
-        while (reader.Next(record))
+        while (reader.Next(record)) {
             lines << record.line;
+        }
         QCOMPARE(lines, (QList<int>{1, 2, 4}));
     }
 
@@ -288,12 +296,14 @@ private slots:
         }
         QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         // Root may write anywhere; the refusal is then tested by the folder that does not exist.
-        if (!refused)
+        if (!refused) {
             QVERIFY_THROWS_EXCEPTION(FileError, ExportListFile(dir.filePath("missing/list.csv"), list));
+        }
         QFile kept(path);
         QVERIFY(kept.open(QIODevice::ReadOnly));
-        if (refused)
+        if (refused) {
             QCOMPARE(kept.readAll(), QByteArray("earlier"));
+        }
     }
 
     void codesAreSpeltAsTheListKeepsThem_data() {

@@ -47,8 +47,9 @@ private slots:
         QTest::addColumn<int>("expected");
         // Eight entries: halves go to the even number.
         const int eighths[] = {12, 25, 38, 50, 62, 75, 88, 100};
-        for (int row = 1; row <= 8; ++row)
+        for (int row = 1; row <= 8; ++row) {
             QTest::addRow("%d of 8", row) << row << 9 << eighths[row - 1];
+        }
         QTest::newRow("rows appended meanwhile") << 2 << 5 << 50;
         QTest::newRow("rows removed meanwhile") << 3 << 3 << 150;
     }

@@ -40,15 +40,17 @@ QString scratchFile() {
 QByteArray written(const WatchList& list) {
     list.Save(scratchFile());
     QFile file(scratchFile());
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
         qFatal("cannot read back %s", qPrintable(scratchFile()));
+    }
     return file.readAll();
 }
 
 void read(WatchList& list, const QByteArray& bytes) {
     QFile file(scratchFile());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
         qFatal("cannot write %s", qPrintable(scratchFile()));
+    }
     file.close();
     list.Load(scratchFile(), MaxEntries);
 }

@@ -47,8 +47,9 @@ CaptureServer::CaptureServer() : state_(std::make_unique<State>()) {
         seen.method = QByteArray::fromStdString(request.method);
         seen.target = QByteArray::fromStdString(request.target);
         seen.version = QByteArray::fromStdString(request.version);
-        for (const auto& [name, value] : request.headers)
+        for (const auto& [name, value] : request.headers) {
             seen.headers.insert(QByteArray::fromStdString(name).toLower(), QByteArray::fromStdString(value));
+        }
         {
             const std::lock_guard lock(s.mutex);
             s.requests.append(seen);

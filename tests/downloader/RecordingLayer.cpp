@@ -15,8 +15,9 @@ QString hex(std::uint32_t value) {
 } // namespace
 
 InternetHandle RecordingLayer::make(bool ok) {
-    if (!ok)
+    if (!ok) {
         return 0;
+    }
     open.insert(++lastHandle_);
     return lastHandle_;
 }
@@ -79,8 +80,9 @@ bool RecordingLayer::HttpQueryInfo(InternetHandle request, std::uint32_t infoLev
                  .arg(index ? QString::number(*index) : "null", blank ? "" : ", filled");
     const std::optional<QByteArray> answer =
         infoLevel == HTTP_QUERY_RAW_HEADERS_CRLF ? rawHeaders : statusCode;
-    if (!open.contains(request) || !answer)
+    if (!open.contains(request) || !answer) {
         return false;
+    }
     if (*bufferLength < answer->size() + 1) {
         *bufferLength = std::uint32_t(answer->size() + 1);
         return false;
@@ -112,8 +114,9 @@ std::int32_t RecordingLayer::InternetSetFilePointer(InternetHandle file, std::in
                  .arg(distanceToMoveHigh ? "high" : "null")
                  .arg(moveMethod)
                  .arg(context);
-    if (!open.contains(file))
+    if (!open.contains(file)) {
         return -1;
+    }
     return seekResult.value_or(distanceToMove);
 }
 
@@ -122,8 +125,9 @@ bool RecordingLayer::InternetReadFile(InternetHandle file, void* buffer, std::ui
     calls << QString("InternetReadFile(%1, %2)").arg(file).arg(bytesToRead);
     *bytesRead = 0;
     const int read = reads_++;
-    if (!open.contains(file) || read == failingRead)
+    if (!open.contains(file) || read == failingRead) {
         return false;
+    }
     if (read < chunks.size()) {
         const QByteArray& chunk = chunks[read];
         std::memcpy(buffer, chunk.constData(), size_t(chunk.size()));
@@ -136,8 +140,9 @@ bool RecordingLayer::InternetSetOption(InternetHandle session, std::uint32_t opt
                                        std::uint32_t bufferLength) {
     const bool number = buffer && bufferLength == sizeof(std::uint32_t);
     std::uint32_t value = 0;
-    if (number)
+    if (number) {
         std::memcpy(&value, buffer, sizeof value);
+    }
     calls << QString("InternetSetOption(%1, %2, %3)")
                  .arg(session)
                  .arg(option)

@@ -26,16 +26,19 @@ QByteArray readAll(InternetLayer& layer, InternetHandle file, bool* ok = nullptr
     for (int guard = 0; guard < 100000; ++guard) {
         std::uint32_t got = 0;
         if (!layer.InternetReadFile(file, chunk, sizeof chunk, &got)) {
-            if (ok)
+            if (ok) {
                 *ok = false;
+            }
             return body;
         }
-        if (got == 0)
+        if (got == 0) {
             break;
+        }
         body.append(chunk, got);
     }
-    if (ok)
+    if (ok) {
         *ok = true;
+    }
     return body;
 }
 
@@ -214,10 +217,11 @@ private slots:
         const QByteArray savedProxy = qgetenv("http_proxy");
         const QByteArray savedNoProxy = qgetenv("no_proxy");
         qunsetenv("no_proxy");
-        if (environment)
+        if (environment) {
             qputenv("http_proxy", "http://" + proxyText);
-        else
+        } else {
             qunsetenv("http_proxy");
+        }
         const InternetHandle session =
             layer.InternetOpen(nullptr, access, named ? proxyText.constData() : nullptr, nullptr, 0);
         const InternetHandle file =
@@ -228,8 +232,9 @@ private slots:
         QCOMPARE(file != 0, viaProxy);
         const QList<CaptureServer::Request> requests = proxy.requests();
         QCOMPARE(requests.size(), viaProxy ? 1 : 0);
-        if (viaProxy)
+        if (viaProxy) {
             QCOMPARE(requests[0].target, url);
+        }
     }
 
     void badServerTextFailsWhenSent_data() {
@@ -314,8 +319,9 @@ private slots:
         const InternetHandle file =
             layer.InternetOpenUrl(session, url.constData(), nullptr, 0, INTERNET_FLAG_EXISTING_CONNECT, 0);
         // Left alone for a while the transfer pauses instead of buffering the whole body.
-        for (int i = 0; i < 50; ++i)
+        for (int i = 0; i < 50; ++i) {
             PumpMessages();
+        }
         bool ok = false;
         QCOMPARE(readAll(layer, file, &ok), QuoteServer::sizeBody(3000000));
         QVERIFY(ok);
@@ -386,8 +392,9 @@ private slots:
         QVERIFY(file);
         int pumps = 0;
         SetPumpHook([&] {
-            if (++pumps == 3)
+            if (++pumps == 3) {
                 layer.InternetCloseHandle(closeSession ? session : file);
+            }
         });
         char chunk[2048];
         std::uint32_t got = 0;
@@ -406,8 +413,9 @@ private slots:
         const QByteArray url = server.quoteUrl("W").toLatin1();
         int pumps = 0;
         SetPumpHook([&] {
-            if (++pumps == 3)
+            if (++pumps == 3) {
                 layer.InternetCloseHandle(session);
+            }
         });
         QCOMPARE(
             layer.InternetOpenUrl(session, url.constData(), nullptr, 0, INTERNET_FLAG_EXISTING_CONNECT, 0),
@@ -427,8 +435,9 @@ private slots:
         QVERIFY(file);
         QString nested;
         SetPumpHook([&] {
-            if (!nested.isEmpty())
+            if (!nested.isEmpty()) {
                 return;
+            }
             nested = "running";
             clsDownloader inner;
             inner.setUrl(quick.quoteUrl("Q"));

@@ -106,10 +106,11 @@ private slots:
         d.setUrl(Url);
         d.RequestInformation();
         const QString first = layer.calls.value(0);
-        if (expected.isEmpty())
+        if (expected.isEmpty()) {
             QVERIFY(first.startsWith("InternetConnect(0, "));
-        else
+        } else {
             QCOMPARE(first, expected);
+        }
     }
 
     void requestInformationCalls_data() {
@@ -489,10 +490,11 @@ private slots:
         d.setUrl(Url);
         d.setLocalFile(localFile);
         EventLog log(d);
-        if (conversion)
+        if (conversion) {
             QVERIFY_THROWS_EXCEPTION(ConversionError, d.StartDownload());
-        else
+        } else {
             QVERIFY_THROWS_EXCEPTION(FileError, d.StartDownload());
+        }
         QVERIFY(log.events.isEmpty());
         QCOMPARE(layer.open, QSet<InternetHandle>({1, 4}));
         // ResumeDownload keeps the same failure to itself.
@@ -577,8 +579,9 @@ private slots:
     void everyByteSurvivesInDataReturn() {
         RecordingLayer layer;
         QByteArray all;
-        for (int i = 0; i < 256; ++i)
+        for (int i = 0; i < 256; ++i) {
             all.append(char(i));
+        }
         layer.chunks = {all};
         clsDownloader d(layer);
         d.setUrl(Url);
@@ -599,8 +602,9 @@ private slots:
         EventLog log(d);
         bool first = true;
         connect(&d, &clsDownloader::DownloadProgress, [&](qint32& lBytesRead) {
-            if (std::exchange(first, false))
+            if (std::exchange(first, false)) {
                 lBytesRead = 0;
+            }
         });
         d.StartDownload();
         QCOMPARE(log.events, QStringList({"progress 2", "progress 2", "progress 2", "complete"}));

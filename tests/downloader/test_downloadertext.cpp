@@ -83,8 +83,9 @@ private slots:
     void pumpRunsPendingEventsByDefault() {
         bool ran = false;
         QTimer::singleShot(0, this, [&] { ran = true; });
-        for (int i = 0; i < 100 && !ran; ++i)
+        for (int i = 0; i < 100 && !ran; ++i) {
             PumpMessages();
+        }
         QVERIFY(ran);
     }
 
@@ -101,8 +102,9 @@ private slots:
         QVERIFY(SetPumpHook({}));
         bool ran = false;
         QTimer::singleShot(0, this, [&] { ran = true; });
-        for (int i = 0; i < 100 && !ran; ++i)
+        for (int i = 0; i < 100 && !ran; ++i) {
             PumpMessages();
+        }
         QVERIFY(ran);
         QCOMPARE(second, 1);
     }

@@ -131,8 +131,9 @@ private slots:
         d.setUrl(url(symbol));
         d.RequestInformation();
         QCOMPARE(d.LastModified() != "Not Available", lastModified);
-        if (lastModified)
+        if (lastModified) {
             QVERIFY(d.LastModified().endsWith(" GMT"));
+        }
         QCOMPARE(d.FileSize() > 0, sized);
         QTEST(d.FileExists(), "exists");
     }
@@ -224,9 +225,10 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("statusLine"); // of the transfer's final answer
         QTest::addColumn<int>("requests");       // the transfer's own, hops included
-        for (const char* status : {"301", "302", "307", "308"})
+        for (const char* status : {"301", "302", "307", "308"}) {
             QTest::addRow("%s, five hops", status)
                 << QString("/moved/%1/5").arg(status) << "HTTP/1.1 200 OK" << 6;
+        }
         QTest::newRow("six hops") << "/moved/302/6"
                                   << "HTTP/1.1 302 Found" << 6;
         QTest::newRow("303 is not followed") << "/moved/303/1"
@@ -251,8 +253,9 @@ private slots:
         QCOMPARE(d.StatusLine(), statusLine);
         QCOMPARE(server.requests().size(), 2 * requests);
         QCOMPARE(server.requests().last().method, "GET");
-        if (statusLine.endsWith("200 OK"))
+        if (statusLine.endsWith("200 OK")) {
             QCOMPARE(d.DataReturn(), "captured\r\n");
+        }
     }
 
     // The credentials of the information request go to their own server only, never to where it points.
@@ -369,29 +372,34 @@ private slots:
         bool acted = false;
         auto act = [&] {
             acted = true;
-            if (Action(action) == Action::Cancel)
+            if (Action(action) == Action::Cancel) {
                 d.CancelDownload();
-            else
+            } else {
                 d.Disconnect();
+            }
         };
         SetPumpHook([&] {
-            if (acted)
+            if (acted) {
                 return;
+            }
             if (trace.depth > 0) {
                 // Waiting on the network, inside the call.
-                if (pumps < 0 && trace.current == call && trace.calls.count(call) == occurrence - 1)
+                if (pumps < 0 && trace.current == call && trace.calls.count(call) == occurrence - 1) {
                     act();
+                }
                 return;
             }
             ++trace.pumpsSinceCall;
             if (pumps > 0 && trace.pumpsSinceCall == pumps && trace.calls.count(call) == occurrence &&
-                (call.isEmpty() || trace.calls.last() == call))
+                (call.isEmpty() || trace.calls.last() == call)) {
                 act();
+            }
         });
-        if (fileError)
+        if (fileError) {
             QVERIFY_THROWS_EXCEPTION(FileError, d.StartDownload());
-        else
+        } else {
             d.StartDownload();
+        }
         QVERIFY(acted);
         QTEST(log.events, "events");
 

@@ -17,8 +17,9 @@ class CloserPlugin : public QGenericPlugin {
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "closer.json")
 public:
     QObject* create(const QString& key, const QString&) override {
-        if (key.compare(QLatin1String("pellory-closer"), Qt::CaseInsensitive) != 0)
+        if (key.compare(QLatin1String("pellory-closer"), Qt::CaseInsensitive) != 0) {
             return nullptr;
+        }
         auto* timer = new QTimer;
         timer->setInterval(PollMs);
         QObject::connect(timer, &QTimer::timeout, timer, [timer, polls = 0]() mutable {
@@ -29,8 +30,9 @@ public:
                     closed = true;
                 }
             }
-            if (closed || ++polls >= MostPolls)
+            if (closed || ++polls >= MostPolls) {
                 timer->stop();
+            }
         });
         timer->start();
         return timer;

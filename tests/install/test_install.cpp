@@ -52,8 +52,9 @@ QString SanitizerOptionsIn(const QString& options, const QString& folder) {
         const QString key = QStringLiteral("suppressions=");
         if (part.startsWith(key)) {
             const QString copy = folder + QStringLiteral("/lsan.supp");
-            if (!QFile::exists(copy))
+            if (!QFile::exists(copy)) {
                 CopyReadable(part.mid(key.size()), copy);
+            }
             part = key + copy;
         }
     }
@@ -156,8 +157,9 @@ private slots:
 
     void installsTheIconAtEachSize_data() {
         QTest::addColumn<int>("size");
-        for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
             QTest::addRow("%dx%d", size, size) << size;
+        }
     }
 
     void installsTheIconAtEachSize() {
@@ -227,8 +229,9 @@ private slots:
         QVERIFY(QDir().mkpath(home));
         const bool asRoot = geteuid() == 0;
         // Root may write into a read-only folder; the program runs as an ordinary user, as it would be used.
-        if (asRoot)
+        if (asRoot) {
             QCOMPARE(chown(QFile::encodeName(home).constData(), Nobody, Nobody), 0);
+        }
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home);
@@ -238,8 +241,9 @@ private slots:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("QT_PLUGIN_PATH"), root.filePath(QStringLiteral("plugins")));
         for (const QString& name : {QStringLiteral("LSAN_OPTIONS"), QStringLiteral("ASAN_OPTIONS")}) {
-            if (environment.contains(name))
+            if (environment.contains(name)) {
                 environment.insert(name, SanitizerOptionsIn(environment.value(name), root.path()));
+            }
         }
         environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("pellory-closer"));
         environment.insert(QStringLiteral("PELLORY_QUOTE_HOST"), QStringLiteral("127.0.0.1:9"));
@@ -250,8 +254,9 @@ private slots:
         program.setProcessChannelMode(QProcess::ForwardedChannels);
         if (asRoot) {
             program.setChildProcessModifier([] {
-                if (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0)
+                if (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0) {
                     _exit(126);
+                }
             });
         }
         program.start(prefix + QStringLiteral("/bin/pellory"), {});

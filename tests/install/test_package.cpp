@@ -34,8 +34,9 @@ private slots:
         const Command contents(QStringLiteral("dpkg-deb"), {QStringLiteral("--contents"), package});
         QVERIFY(contents.succeeded);
         // Each line ends in the path, as "./usr/bin/pellory"; links add " -> target".
-        for (const QString& line : contents.output.split(u'\n', Qt::SkipEmptyParts))
+        for (const QString& line : contents.output.split(u'\n', Qt::SkipEmptyParts)) {
             files << line.section(QRegularExpression(QStringLiteral("\\s+")), 5, 5);
+        }
     }
 
     void controlFieldsNameThePackage_data() {
@@ -69,9 +70,10 @@ private slots:
         QTest::newRow("program") << "./usr/bin/pellory";
         QTest::newRow("menu entry") << "./usr/share/applications/" + AppId + ".desktop";
         QTest::newRow("metainfo") << "./usr/share/metainfo/" + AppId + ".metainfo.xml";
-        for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
             QTest::addRow("icon %d", size)
                 << QStringLiteral("./usr/share/icons/hicolor/%1x%1/apps/").arg(size) + AppId + ".png";
+        }
         QTest::newRow("scalable icon") << "./usr/share/icons/hicolor/scalable/apps/" + AppId + ".svg";
         QTest::newRow("licence") << "./usr/share/doc/pellory/LICENSE";
         QTest::newRow("notices") << "./usr/share/doc/pellory/third-party-notices.txt";
@@ -85,10 +87,11 @@ private slots:
 
     void holdsNothingElse() {
         QVERIFY(!files.contains(QStringLiteral("./usr/bin/quote-server")));
-        for (const QString& path : files)
+        for (const QString& path : files) {
             QVERIFY2(path == QStringLiteral("./") || path.startsWith(QStringLiteral("./usr/share/")) ||
                          path == QStringLiteral("./usr/") || path.startsWith(QStringLiteral("./usr/bin/")),
                      qPrintable(path));
+        }
         QCOMPARE(files.filter(QRegularExpression(QStringLiteral("^\\./usr/bin/."))).size(), 1);
     }
 

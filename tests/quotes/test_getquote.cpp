@@ -180,10 +180,11 @@ private slots:
         const QuoteResult result = GetQuote("XYZ.AX", ConfiguredQuoteEndpoint());
         for (const auto& [name, saved] :
              {std::pair{"http_proxy", savedProxy}, std::pair{"no_proxy", savedNoProxy}}) {
-            if (saved)
+            if (saved) {
                 qputenv(name, *saved);
-            else
+            } else {
                 qunsetenv(name);
+            }
         }
         QVERIFY2(result.fresh, qPrintable(result.reason));
     }
@@ -205,8 +206,9 @@ private slots:
         QFETCH(bool, reachable);
         QFETCH(QString, reason);
         QFETCH(bool, serviceDown);
-        if (!reachable)
+        if (!reachable) {
             qputenv("PELLORY_QUOTE_HOST", Unreachable.toLatin1());
+        }
         const QuoteResult result = GetQuote(symbol, ConfiguredQuoteEndpoint());
         QVERIFY(!result.fresh);
         QVERIFY2(result.reason.startsWith(reason), qPrintable(result.reason));

@@ -92,8 +92,9 @@ class TestHangingLookup : public QObject {
 private slots:
     void inAPrivateNetwork() {
         const QString unavailable = PrivateNetworkUnavailable();
-        if (!unavailable.isEmpty())
+        if (!unavailable.isEmpty()) {
             QSKIP(qPrintable("no private network: " + unavailable));
+        }
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         const QStringList command = PrivateNetworkCommand(

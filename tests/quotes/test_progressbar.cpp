@@ -17,20 +17,26 @@ constexpr uint BarBlue = 0xFF0000;
 // The smallest rectangle holding every pixel that is not the given colour.
 QRect inkBounds(const QImage& image, const QColor& background) {
     QRect bounds;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixelColor(x, y) != background)
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) != background) {
                 bounds |= QRect(x, y, 1, 1);
+            }
+        }
+    }
     return bounds;
 }
 
 // The smallest rectangle holding every pixel that differs between the two pictures.
 QRect changedBounds(const QImage& before, const QImage& after) {
     QRect bounds;
-    for (int y = 0; y < after.height(); ++y)
-        for (int x = 0; x < after.width(); ++x)
-            if (before.pixelColor(x, y) != after.pixelColor(x, y))
+    for (int y = 0; y < after.height(); ++y) {
+        for (int x = 0; x < after.width(); ++x) {
+            if (before.pixelColor(x, y) != after.pixelColor(x, y)) {
                 bounds |= QRect(x, y, 1, 1);
+            }
+        }
+    }
     return bounds;
 }
 
@@ -163,8 +169,9 @@ private slots:
         QCOMPARE(printed.count(), 0);
         QCOMPARE(box.accessibleDescription(), QString());
         const QImage image = shown(box);
-        for (int y = 0; y < image.height(); ++y)
+        for (int y = 0; y < image.height(); ++y) {
             QCOMPARE(image.pixelColor(0, y), ColourFromValue(BarBlue));
+        }
     }
 
     void boxWithoutAreaDrawsNothing() {
@@ -221,8 +228,9 @@ private slots:
         QSignalSpy printed(&again, &PictureBox::Printed);
         for (qsizetype step = 0; step < percents.size(); ++step) {
             DrawProgressBar(again, qint16(percents[step]), Black, BarBlue, White, 2, texts[step]);
-            if (looked)
+            if (looked) {
                 shown(again);
+            }
         }
         PictureBox once;
         once.resize(400, 30);

@@ -66,8 +66,9 @@ private:
 
     void fillGrid(const QStringList& codes) {
         grid_->SetRows(1);
-        for (const QString& code : codes)
+        for (const QString& code : codes) {
             grid_->AddItem('\t' + code);
+        }
     }
     RefreshTarget target(QuoteEndpoint endpoint = ConfiguredQuoteEndpoint()) {
         return RefreshTarget{grid_.get(), bar_.get(), [this] { return unloaded_; }, std::move(endpoint)};
@@ -88,8 +89,9 @@ private:
     }
     static QStringList labels(const QSignalSpy& spy) {
         QStringList drawn;
-        for (const QList<QVariant>& call : spy)
+        for (const QList<QVariant>& call : spy) {
             drawn << call.at(0).toString();
+        }
         return drawn;
     }
     qint64 picture(int row) const {
@@ -102,11 +104,14 @@ private:
         return grid_->model()->index(row - 1, CodeColumn).data(Qt::ToolTipRole);
     }
     QString pictureWord(const QPixmap& shown) const {
-        if (shown.isNull())
+        if (shown.isNull()) {
             return "none";
-        for (const auto& [picture, word] : {std::pair{up_, "up"}, {down_, "down"}, {bell_, "bell"}})
-            if (shown.cacheKey() == picture.cacheKey())
+        }
+        for (const auto& [picture, word] : {std::pair{up_, "up"}, {down_, "down"}, {bell_, "bell"}}) {
+            if (shown.cacheKey() == picture.cacheKey()) {
                 return word;
+            }
+        }
         return "another picture";
     }
     // All a row shows of its entry, in words: the change's arrow and colour, the move's colour, the code's
@@ -125,15 +130,18 @@ private:
     }
     QMap<QString, QString> looksByCode() const {
         QMap<QString, QString> looks;
-        for (int row = 1; row < grid_->Rows(); ++row)
+        for (int row = 1; row < grid_->Rows(); ++row) {
             looks.insert(grid_->TextMatrix(row, CodeColumn), look(row));
+        }
         return looks;
     }
     // The note on a stale code, checked to be what a screen reader says too.
     QString codeNote(int row) const {
         const QString note = grid_->CellToolTip(row, CodeColumn);
-        if (grid_->model()->index(row - 1, CodeColumn).data(Qt::AccessibleDescriptionRole).toString() != note)
+        if (grid_->model()->index(row - 1, CodeColumn).data(Qt::AccessibleDescriptionRole).toString() !=
+            note) {
             return "accessible description differs from the tooltip";
+        }
         return note;
     }
 
@@ -263,15 +271,17 @@ private slots:
         grid_->SetCell(GridControl::CellPicture, 1, ChangeColumn, down_);
         grid_->SetCell(GridControl::CellForeColor, 1, ChangeColumn, uint(ColourValue::Red));
         grid_->SetCell(GridControl::CellForeColor, 1, MoveColumn, uint(ColourValue::Red));
-        for (const int column : {ChangeColumn, MoveColumn, OpenColumn, LowColumn, VolumeColumn})
+        for (const int column : {ChangeColumn, MoveColumn, OpenColumn, LowColumn, VolumeColumn}) {
             grid_->SetCell(GridControl::CellValue, 1, column, 1.0);
+        }
         RefreshWatchList(target());
         QVERIFY(!grid_->Quote(1).stale);
         QCOMPARE(grid_->Value(1, LastColumn).toDouble(), 10.0);
         QCOMPARE(grid_->Value(1, CloseColumn).toDouble(), 10.0);
         QCOMPARE(grid_->Value(1, HighColumn).toDouble(), 10.2);
-        for (const int column : {ChangeColumn, MoveColumn, OpenColumn, LowColumn, VolumeColumn})
+        for (const int column : {ChangeColumn, MoveColumn, OpenColumn, LowColumn, VolumeColumn}) {
             QVERIFY2(!grid_->Value(1, column).isValid(), qPrintable(QString::number(column)));
+        }
         QCOMPARE(picture(1), QPixmap().cacheKey());
         QCOMPARE(colour(1, ChangeColumn), uint(ColourValue::WindowText));
         QCOMPARE(colour(1, MoveColumn), uint(ColourValue::WindowText));
@@ -417,23 +427,26 @@ private slots:
 
     void barAdvancesRowByRow() {
         QStringList codes;
-        for (int i = 1; i <= 8; ++i)
+        for (int i = 1; i <= 8; ++i) {
             codes << QString("R%1.AX").arg(i);
+        }
         fillGrid(codes);
         const auto drawn = watchBar();
         RefreshWatchList(target());
         QCOMPARE(labels(*drawn),
                  (QStringList{updating(12), updating(25), updating(38), updating(50), updating(62),
                               updating(75), updating(88), updating(100), Complete}));
-        for (int row = 1; row <= 8; ++row)
+        for (int row = 1; row <= 8; ++row) {
             QVERIFY(grid_->Value(row, LastColumn).toDouble() > 0);
+        }
     }
 
     void encodedSymbolsReachTheServerWhole() {
         fillGrid({"A B", "A&B", "A#B", "A+B"});
         RefreshWatchList(target());
-        for (int row = 1; row <= 4; ++row)
+        for (int row = 1; row <= 4; ++row) {
             QCOMPARE(grid_->Value(row, LastColumn).toDouble(), double(row));
+        }
     }
 
     // A second refresh started while the first waits for a download runs to its end; the first then goes
@@ -444,8 +457,9 @@ private slots:
         bool nested = false;
         bool hourglassAfterNested = false;
         SetPumpHook([&] {
-            if (nested)
+            if (nested) {
                 return;
+            }
             nested = true;
             RefreshWatchList(target());
             hourglassAfterNested =
@@ -466,8 +480,9 @@ private slots:
         QVERIFY(upstream.isRunning());
         upstream.setDelay(300);
         const QStringList codes{"C1", "C2", "C3", "C4", "C5", "C6"};
-        for (const QString& code : codes)
+        for (const QString& code : codes) {
             upstream.set(code, {200, "us-equity.json"});
+        }
         const StartedQuoteService started = ownService("live", &upstream);
         QVERIFY(started.service);
         fillGrid(codes);
@@ -482,10 +497,12 @@ private slots:
             QCoreApplication::processEvents();
         });
         RefreshWatchList(run);
-        for (int row = 1; row <= codes.size(); ++row)
+        for (int row = 1; row <= codes.size(); ++row) {
             QVERIFY2(grid_->Value(row, LastColumn).toDouble() > 0, qPrintable(codeNote(row)));
-        for (const QString& code : codes)
+        }
+        for (const QString& code : codes) {
             QCOMPARE(upstream.requests(code), 1);
+        }
         QVERIFY2(upstream.mostAtOnce() > 1, "the codes were fetched one after another");
     }
 
@@ -650,8 +667,9 @@ private slots:
         QVERIFY(removed);
         QCOMPARE(labels(*drawn), expectedLabels);
         QCOMPARE(grid_->Rows(), 3);
-        for (int row = 1; row <= 2; ++row)
+        for (int row = 1; row <= 2; ++row) {
             QCOMPARE(grid_->Value(row, LastColumn).toDouble(), lastPrices.at(row - 1));
+        }
     }
 
     void windowUnloadedWhileAQuoteIsFetched() {

@@ -14,8 +14,9 @@ const std::string Host = "chart.example:443";
 
 std::string ReplyFile(const QString& name) {
     QFile file(QStringLiteral(CHART_REPLIES "/") + name);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
         qFatal("missing chart reply %s", qPrintable(name));
+    }
     return file.readAll().toStdString();
 }
 
@@ -175,8 +176,9 @@ private slots:
                            {"previousClose", 5},
                            {"priceHint", 2}};
         const QJsonObject changes = QJsonDocument::fromJson("{" + meta + "}").object();
-        for (auto field = changes.begin(); field != changes.end(); ++field)
+        for (auto field = changes.begin(); field != changes.end(); ++field) {
             fields.insert(field.key(), field.value());
+        }
         QJsonObject result = QJsonDocument::fromJson("{" + bars + "}").object();
         result.insert("meta", fields);
         const QJsonObject chart{{"result", QJsonArray{result}}, {"error", QJsonValue::Null}};
@@ -239,8 +241,9 @@ private slots:
     }
 
     void codesThatWouldBreakTheLineAreNotAsked() {
-        for (const char* code : {"", "A,B", "A\"B", "A\rB", "A\nB"})
+        for (const char* code : {"", "A,B", "A\"B", "A\rB", "A\nB"}) {
             QVERIFY2(!IsAskableCode(code), code);
+        }
         QVERIFY(IsAskableCode("^GSPC"));
         QVERIFY(IsAskableCode("BRK-B"));
     }

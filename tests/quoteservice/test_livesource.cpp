@@ -67,15 +67,17 @@ LiveSettings LiveOn(const ChartFixture& upstream, UpstreamBreaker::Clock clock =
 
 std::vector<std::string> Codes(int count, const char* prefix = "C") {
     std::vector<std::string> codes;
-    for (int i = 1; i <= count; ++i)
+    for (int i = 1; i <= count; ++i) {
         codes.push_back(prefix + std::to_string(i));
+    }
     return codes;
 }
 
 // Waits, boundedly, until the stand-in has seen that many requests in all.
 bool WaitForRequests(const ChartFixture& upstream, int count) {
-    for (int i = 0; i < 3000 && upstream.allRequests() < count; ++i)
+    for (int i = 0; i < 3000 && upstream.allRequests() < count; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     return upstream.allRequests() >= count;
 }
 
@@ -86,8 +88,9 @@ bool Openssl(const QString& dir, const QStringList& arguments) {
     openssl.start(QStringLiteral("openssl"), arguments);
     const bool made = openssl.waitForFinished(60'000) && openssl.exitStatus() == QProcess::NormalExit &&
                       openssl.exitCode() == 0;
-    if (!made)
+    if (!made) {
         qWarning("%s", openssl.readAll().constData());
+    }
     return made;
 }
 
@@ -146,8 +149,9 @@ private slots:
         QVERIFY(upstream.isRunning());
         upstream.setDelay(300);
         const auto codes = Codes(20);
-        for (const auto& code : codes)
+        for (const auto& code : codes) {
             upstream.set(QString::fromStdString(code), {200, "us-equity.json"});
+        }
         LiveSource source(LiveOn(upstream));
         source.Prefetch(codes);
         for (const auto& code : codes) {
@@ -517,8 +521,9 @@ private slots:
         EmbeddedQuoteService service(Live(upstream.baseUrl()));
         RawHttpClient client(service.Port());
         client.send(OwnRequest(service, "GET", "SLOW"));
-        for (int i = 0; i < 3000 && upstream.requests("SLOW") == 0; ++i)
+        for (int i = 0; i < 3000 && upstream.requests("SLOW") == 0; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         QCOMPARE(upstream.requests("SLOW"), 1);
         service.Stop();
         const auto reply = client.readReply(false, ReplyTimeoutMs);

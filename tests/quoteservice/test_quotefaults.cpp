@@ -115,8 +115,9 @@ private slots:
         case Body::HalfQuoteLine:
             QVERIFY(reply.body.size() < reply.announcedLength);
             QVERIFY(reply.body.startsWith(QByteArray("\"SYM\",").left(reply.body.size())));
-            if (fault == "cut-last-field")
+            if (fault == "cut-last-field") {
                 QCOMPARE(reply.body.count(','), 8);
+            }
             break;
         case Body::Pattern:
             QCOMPARE(reply.body, QuoteServer::sizeBody(reply.body.size()));
@@ -127,8 +128,9 @@ private slots:
             break;
         case Body::Html:
             QVERIFY(reply.body.startsWith("<html>"));
-            if (fault == "404-commas")
+            if (fault == "404-commas") {
                 QVERIFY(reply.body.count(',') >= 8);
+            }
             QVERIFY(reply.header("Content-Type").startsWith("text/html"));
             break;
         case Body::Text:

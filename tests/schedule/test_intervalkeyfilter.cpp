@@ -20,10 +20,11 @@ struct FilteredBox {
     FilteredBox(const QString& text, int selectionStart, int selectionLength) {
         box.installEventFilter(&filter);
         box.setText(text);
-        if (selectionLength > 0)
+        if (selectionLength > 0) {
             box.setSelection(selectionStart, selectionLength);
-        else
+        } else {
             box.setCursorPosition(selectionStart);
+        }
     }
 };
 
@@ -77,8 +78,9 @@ private slots:
         };
         const auto pressed = [](std::initializer_list<Qt::Key> list) {
             QTestEventList keys;
-            for (const Qt::Key key : list)
+            for (const Qt::Key key : list) {
                 keys.addKeyClick(key);
+            }
             return keys;
         };
 
@@ -184,9 +186,11 @@ private slots:
         QApplication::clipboard()->setText(QStringLiteral("-2.5x"));
         const std::unique_ptr<QMenu> menu(filtered.box.createStandardContextMenu());
         QAction* paste = nullptr;
-        for (QAction* action : menu->actions())
-            if (action->text().startsWith(QStringLiteral("&Paste")))
+        for (QAction* action : menu->actions()) {
+            if (action->text().startsWith(QStringLiteral("&Paste"))) {
                 paste = action;
+            }
+        }
         QVERIFY(paste);
         paste->trigger();
         QCOMPARE(filtered.box.text(), QStringLiteral("1-2.5x"));
@@ -236,8 +240,9 @@ private slots:
         auto* after = new QLineEdit(&window);
         before->setObjectName(QStringLiteral("before"));
         after->setObjectName(QStringLiteral("after"));
-        for (QWidget* w : {before, txtTime, after})
+        for (QWidget* w : {before, txtTime, after}) {
             layout->addWidget(w);
+        }
         IntervalKeyFilter filter;
         txtTime->installEventFilter(&filter);
         window.show();

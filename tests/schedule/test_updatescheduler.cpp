@@ -22,10 +22,11 @@ QString state(const QString& caption, bool timerOn) {
     static const QString before = QStringLiteral("Next update scheduled for ");
     static const QString after = QStringLiteral(" minutes");
     QString shown = caption;
-    if (caption == QStringLiteral("No updates scheduled"))
+    if (caption == QStringLiteral("No updates scheduled")) {
         shown = QStringLiteral("none");
-    else if (caption.startsWith(before) && caption.endsWith(after))
+    } else if (caption.startsWith(before) && caption.endsWith(after)) {
         shown = caption.mid(before.size(), caption.size() - before.size() - after.size());
+    }
     return shown + (timerOn ? QStringLiteral(" on") : QStringLiteral(" off"));
 }
 
@@ -50,18 +51,20 @@ struct Window {
     void refresh() {
         ++refreshes;
         seen << QLatin1Char('[') + now() + QLatin1Char(']');
-        if (auto action = std::exchange(duringRefresh, nullptr))
+        if (auto action = std::exchange(duringRefresh, nullptr)) {
             action();
+        }
     }
     // "arm" arms, "t" ticks, "=text" puts text into the box; each step notes the state it leaves.
     void run(const QStringList& steps) {
         for (const QString& step : steps) {
-            if (step == QStringLiteral("arm"))
+            if (step == QStringLiteral("arm")) {
                 scheduler.Arm();
-            else if (step == QStringLiteral("t"))
+            } else if (step == QStringLiteral("t")) {
                 scheduler.OnTick();
-            else
+            } else {
                 txtTime.setText(step.mid(1));
+            }
             seen << now();
         }
     }
@@ -142,8 +145,9 @@ private slots:
         QFETCH(int, elapsed);
 
         Window w;
-        if (!insideFirstRefresh.isEmpty())
+        if (!insideFirstRefresh.isEmpty()) {
             w.duringRefresh = [&w, insideFirstRefresh] { w.run(insideFirstRefresh); };
+        }
         w.run(steps);
         QCOMPARE(w.seen, expected);
         QCOMPARE(w.refreshes, refreshes);
@@ -166,26 +170,30 @@ private slots:
         tmrUpdate->setInterval(60 * 60 * 1000);
         std::unique_ptr<UpdateScheduler> scheduler;
         const auto close = [&] {
-            if (gone == QStringLiteral("box"))
+            if (gone == QStringLiteral("box")) {
                 txtTime.reset();
-            else if (gone == QStringLiteral("label"))
+            } else if (gone == QStringLiteral("label")) {
                 lblNextUpdate.reset();
-            else if (gone == QStringLiteral("timer"))
+            } else if (gone == QStringLiteral("timer")) {
                 tmrUpdate.reset();
-            else
+            } else {
                 scheduler.reset();
+            }
         };
         scheduler =
             std::make_unique<UpdateScheduler>(txtTime.get(), lblNextUpdate.get(), tmrUpdate.get(), close);
         txtTime->setText(QStringLiteral("1"));
 
-        if (scheduler)
+        if (scheduler) {
             scheduler->OnTick();
+        }
 
-        if (lblNextUpdate)
+        if (lblNextUpdate) {
             QCOMPARE(lblNextUpdate->text(), QStringLiteral("Next update scheduled for 0 minutes"));
-        if (tmrUpdate)
+        }
+        if (tmrUpdate) {
             QVERIFY(!tmrUpdate->isActive());
+        }
         if (scheduler) {
             QCOMPARE(SchedulerProbe::ElapsedMinutes(*scheduler), 1);
             scheduler->OnTick();

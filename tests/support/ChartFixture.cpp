@@ -19,11 +19,12 @@ QByteArray ReplyBytes(const QString& name) {
 
 ChartFixture::ChartFixture(const QString& certificate, const QString& key) {
     tls_ = !certificate.isEmpty();
-    if (tls_)
+    if (tls_) {
         server_ = std::make_unique<httplib::SSLServer>(certificate.toLocal8Bit().constData(),
                                                        key.toLocal8Bit().constData());
-    else
+    } else {
         server_ = std::make_unique<httplib::Server>();
+    }
     // A refresh asks up to 8 codes at once, and a test asks more than that to see the queue.
     server_->new_task_queue = [] { return new httplib::ThreadPool(32); };
     // The real endpoint keeps a connection for many requests; the library would close it after 5.
@@ -65,8 +66,9 @@ ChartFixture::ChartFixture(const QString& certificate, const QString& key) {
         contentEncoding_ = QString::fromStdString(response.get_header_value("Content-Encoding"));
         ++logged_;
     });
-    if (!server_->is_valid())
+    if (!server_->is_valid()) {
         return;
+    }
     loopback_ = std::make_unique<LoopbackServer>(*server_);
     port_ = loopback_->port();
 }
@@ -135,8 +137,9 @@ QString ChartFixture::lastQuery(const QString& symbol) const {
 int ChartFixture::allRequests() const {
     std::lock_guard lock(mutex_);
     int all = 0;
-    for (const int count : counts_)
+    for (const int count : counts_) {
         all += count;
+    }
     return all;
 }
 
@@ -192,8 +195,9 @@ QString ChartFixture::lastContentEncoding() const {
     for (int i = 0; i < 3000; ++i) {
         {
             std::lock_guard lock(mutex_);
-            if (logged_ >= handled_)
+            if (logged_ >= handled_) {
                 return contentEncoding_;
+            }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

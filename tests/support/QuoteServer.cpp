@@ -180,7 +180,8 @@ QString QuoteServer::writeRepliesFile(const QString& dir, const QMap<QString, QS
 QByteArray QuoteServer::sizeBody(qsizetype count) {
     static const QByteArray cycle = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     QByteArray bytes(count, ' ');
-    for (qsizetype i = 0; i < count; ++i)
+    for (qsizetype i = 0; i < count; ++i) {
         bytes[i] = cycle[i % cycle.size()];
+    }
     return bytes;
 }

@@ -28,8 +28,9 @@ int main(int argc, char** argv) {
     if (test == Tests().end()) {
         std::fprintf(stderr, "Usage: %s <test> [test function or Qt Test option ...]\nThe tests here:\n",
                      argv[0]);
-        for (const auto& entry : Tests())
+        for (const auto& entry : Tests()) {
             std::fprintf(stderr, "  %s\n", entry.first.c_str());
+        }
         return 2;
     }
     argv[1] = argv[0];

@@ -280,8 +280,9 @@ private slots:
         // The opposite corner of the cell stays free of it.
         const QRect opposite =
             QStyle::alignedRect(Qt::LeftToRight, Qt::AlignRight | Qt::AlignTop, QSize(8, 8), cell);
-        if (!opposite.intersects(expected))
+        if (!opposite.intersects(expected)) {
             QVERIFY(colourAt(opposite.center()) != QColor(Qt::red));
+        }
     }
 
     void aClickOnACellTellsItsRowAndColumn_data() {
@@ -439,8 +440,9 @@ private slots:
         QCOMPARE(changed.at(0).at(1).toModelIndex(), model->index(1, 2));
 
         for (const auto& [row, column] :
-             {std::pair{2, 2}, std::pair{0, 0}, std::pair{3, 0}, std::pair{1, -1}})
+             {std::pair{2, 2}, std::pair{0, 0}, std::pair{3, 0}, std::pair{1, -1}}) {
             QVERIFY_THROWS_EXCEPTION(InvalidIndexError, grid.SetValues(row, column, {7, 8}));
+        }
         QVERIFY_THROWS_EXCEPTION(ConversionError, grid.SetValues(1, 0, {7, QVariant::fromValue(QPixmap())}));
         QCOMPARE(grid.TextMatrix(1, 0), "first");
         QCOMPARE(grid.TextMatrix(0, 0), "Name");
@@ -499,8 +501,10 @@ private slots:
     void anEntrysQuoteMovesWithItsRowAndAStaleOneShowsItsCodeGrey() {
         GridControl grid;
         layOut(grid);
-        for (const auto& [row, entry] : {std::pair{-1, false}, {0, false}, {1, true}, {2, true}, {3, false}})
+        for (const auto& [row, entry] :
+             {std::pair{-1, false}, {0, false}, {1, true}, {2, true}, {3, false}}) {
             QCOMPARE(grid.HasEntry(row), entry);
+        }
         QVERIFY_THROWS_EXCEPTION(InvalidIndexError, grid.Quote(0));
         QVERIFY_THROWS_EXCEPTION(InvalidIndexError, grid.SetQuote(3, {}));
         QVERIFY(!grid.Quote(1).lastGood && !grid.Quote(1).stale);

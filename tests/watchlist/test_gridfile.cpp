@@ -15,15 +15,18 @@ namespace {
 
 void layOutColumns(GridControl& grid, int columns = 3) {
     grid.SetColumnCount(columns);
-    for (int column = 0; column < columns; ++column)
+    for (int column = 0; column < columns; ++column) {
         grid.SetColumnLayout(column, QStringLiteral("H%1").arg(column), 900, 9, "#,##0.0#");
+    }
 }
 
 QStringList texts(const GridControl& grid) {
     QStringList all;
-    for (int row = 0; row < grid.Rows(); ++row)
-        for (int column = 0; column < grid.Cols(); ++column)
+    for (int row = 0; row < grid.Rows(); ++row) {
+        for (int column = 0; column < grid.Cols(); ++column) {
             all << grid.TextMatrix(row, column);
+        }
+    }
     return all;
 }
 
@@ -39,8 +42,9 @@ private slots:
         GridControl saved;
         layOutColumns(saved, int(values.size()));
         saved.SetRows(3);
-        for (int column = 0; column < int(values.size()); ++column)
+        for (int column = 0; column < int(values.size()); ++column) {
             saved.SetCell(GridControl::CellValue, 2, column, values[column]);
+        }
         saved.SetCell(GridControl::CellValue, 1, 1, std::nan(""));
         const QString fileName = dir_.filePath("round-trip.grid");
         saved.SaveGrid(fileName);

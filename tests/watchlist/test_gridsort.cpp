@@ -29,8 +29,9 @@ class TestGridSort : public QObject {
     }
     QStringList codes() const {
         QStringList shown;
-        for (int row = 1; row < grid_->Rows(); ++row)
+        for (int row = 1; row < grid_->Rows(); ++row) {
             shown << grid_->TextMatrix(row, CodeColumn);
+        }
         return shown;
     }
     void clickHeading(int column) {
@@ -45,16 +46,18 @@ class TestGridSort : public QObject {
         for (int child = 0; table && child < table->childCount(); ++child) {
             QAccessibleInterface* cell = table->child(child);
             if (cell && cell->role() == QAccessible::ColumnHeader &&
-                cell->text(QAccessible::Name) == grid_->TextMatrix(0, column))
+                cell->text(QAccessible::Name) == grid_->TextMatrix(0, column)) {
                 return cell->text(QAccessible::Description);
+            }
         }
         return "no heading";
     }
     // The arrow on the heading: the column, and whether it points down; -1 when none is shown.
     QPair<int, bool> arrow() const {
         const QHeaderView* header = grid_->horizontalHeader();
-        if (!header->isSortIndicatorShown())
+        if (!header->isSortIndicatorShown()) {
             return {-1, false};
+        }
         return {header->sortIndicatorSection(), header->sortIndicatorOrder() == Qt::DescendingOrder};
     }
 
@@ -101,8 +104,9 @@ private slots:
         QCOMPARE(grid_->Cell(GridControl::CellForeColor, 2, ChangeColumn).toUInt(), 0x008000u);
         QVERIFY(grid_->Quote(2).stale);
         QVERIFY(!grid_->Quote(1).stale);
-        for (int row = 1; row <= 3; ++row)
+        for (int row = 1; row <= 3; ++row) {
             QCOMPARE(grid_->CellToolTip(row, CodeColumn), "note on " + grid_->TextMatrix(row, CodeColumn));
+        }
     }
 
     // The cell the user acted on and the current cell stay on their entry.
@@ -225,8 +229,9 @@ private slots:
         QSignalSpy asked(grid_.get(), &QWidget::customContextMenuRequested);
         QTest::keyClick(grid_.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(asked.count(), asks ? 1 : 0);
-        if (asks)
+        if (asks) {
             QCOMPARE(asked.at(0).at(0).toPoint(), grid_->visualRect(cell).center());
+        }
     }
 };
 

@@ -43,8 +43,9 @@ struct Form {
     }
     QStringList codes() const {
         QStringList all;
-        for (int row = 1; row < grid.Rows(); ++row)
+        for (int row = 1; row < grid.Rows(); ++row) {
             all << grid.TextMatrix(row, 1);
+        }
         return all;
     }
 
@@ -89,8 +90,9 @@ private slots:
     void pricesAreFormattedAndTheMoveIsPlainText() {
         Form form;
         form.grid.AddItem("\tABC");
-        for (int column = 2; column < 10; ++column)
+        for (int column = 2; column < 10; ++column) {
             form.grid.SetCell(GridControl::CellValue, 1, column, 1234.5);
+        }
         form.grid.SetCell(GridControl::CellValue, 1, 4, "5.263 %");
         QCOMPARE(form.grid.TextMatrix(1, 2), "1,234.5");
         QCOMPARE(form.grid.TextMatrix(1, 9), "1,234.5");
@@ -136,11 +138,13 @@ private slots:
         SetUpWatchListGrid(form.grid, PriceDecimals(decimals));
         form.grid.AddItem("\tABC");
         for (int column = 2; column < 10; ++column) {
-            if (column != 4)
+            if (column != 4) {
                 form.grid.SetCell(GridControl::CellValue, 1, column, value);
+            }
         }
-        for (const int column : {2, 3, 5, 6, 7, 8})
+        for (const int column : {2, 3, 5, 6, 7, 8}) {
             QCOMPARE(form.grid.TextMatrix(1, column), price);
+        }
         QCOMPARE(form.grid.TextMatrix(1, 9), volume);
         // What a screen reader reads is what the eye sees.
         QCOMPARE(form.grid.model()->index(0, 2).data(Qt::AccessibleTextRole).toString(), price);
@@ -187,8 +191,9 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(int, exchange);
         QFETCH(QString, code);
-        if (code.startsWith(u'.'))
+        if (code.startsWith(u'.')) {
             code.prepend(typed.toUpper());
+        }
         Form form;
         form.add(typed, exchange);
         QVERIFY(form.messages.isEmpty());
@@ -238,8 +243,9 @@ private slots:
         QFETCH(int, column);
         QFETCH(QStringList, left);
         Form form;
-        for (const char* code : {"a", "b", "c", "d", "e"})
+        for (const char* code : {"a", "b", "c", "d", "e"}) {
             form.add(code, 0);
+        }
         form.window.resize(800, 400);
         form.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form.window));

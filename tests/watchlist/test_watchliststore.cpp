@@ -142,8 +142,9 @@ private slots:
         const QString file = work_->filePath("watchlist.tvw");
         GridControl saved;
         SetUpWatchListGrid(saved);
-        for (const char* code : {"\tBHP.AX", "\tIBM", "\tABC.As"})
+        for (const char* code : {"\tBHP.AX", "\tIBM", "\tABC.As"}) {
             saved.AddItem(code);
+        }
         saved.SetCell(GridControl::CellValue, 2, 2, 123.456789);
         SaveWatchList(saved, file);
 
@@ -213,8 +214,9 @@ private slots:
             LoadWatchList(grid, deletePicture_, file);
         }
         QList<QByteArray> kept;
-        for (const QString& name : setAside())
+        for (const QString& name : setAside()) {
             kept << readAll(work_->filePath(name));
+        }
         std::sort(kept.begin(), kept.end());
         QCOMPARE(kept, contents);
     }
@@ -263,8 +265,9 @@ private:
         const QStringList all = QDir(work_->path()).entryList(QDir::Files);
         QStringList matching;
         for (const QString& entry : all) {
-            if (name.match(entry).hasMatch())
+            if (name.match(entry).hasMatch()) {
                 matching << entry;
+            }
         }
         return matching;
     }
@@ -279,8 +282,9 @@ namespace {
 // The settings store and the data folder point into a temporary home before anything reads them.
 int RunWatchListStore(int argc, char** argv) {
     QTemporaryDir home;
-    if (!home.isValid())
+    if (!home.isValid()) {
         return 1;
+    }
     TemporarySettings::UseIn(home.path());
     QApplication app(argc, argv);
     TestWatchListStore test(home.path());
