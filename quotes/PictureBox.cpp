@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QResizeEvent>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -45,9 +46,6 @@ void PictureBox::SetForeColor(std::uint32_t colour) {
 }
 
 void PictureBox::Cls() {
-    catchUp();
-    waiting_.clear();
-    waits_ = !shown_.empty();
     draw(Stroke{Stroke::Clear, backColour_, {}, 0, 0, {}, {}});
     currentX_ = ScaleLeft();
     currentY_ = ScaleTop();
@@ -150,38 +148,37 @@ QImage& PictureBox::canvas() {
 
 void PictureBox::draw(const Stroke& stroke) {
     canvas();
-    if (waits_) {
-        waiting_.push_back(stroke);
-        if (waiting_.size() <= shown_.size() && shown_[waiting_.size() - 1] == stroke) {
-            return;
-        }
-        catchUp();
-        return;
-    }
-    paint(stroke);
-    // Only a drawing from a clear on can repeat; one that goes on for long is not worth keeping.
+    // A clear covers all that was drawn before it.
     if (stroke.kind == Stroke::Clear) {
-        shown_.clear();
+        pending_.clear();
     }
-    if (shown_.size() >= MostStrokesKept) {
-        shown_.clear();
-    } else if (stroke.kind == Stroke::Clear || !shown_.empty()) {
-        shown_.push_back(stroke);
+    pending_.push_back(stroke);
+    // Only a drawing from a clear on can repeat; one that goes on for long is painted as it goes.
+    if (pending_.size() > MostStrokesKept) {
+        catchUp();
     }
 }
 
 void PictureBox::catchUp() {
-    if (!waits_) {
+    if (pending_.empty()) {
         return;
     }
-    waits_ = false;
-    if (waiting_ != shown_) {
-        for (const Stroke& stroke : waiting_) {
-            paint(stroke);
-        }
-        shown_ = std::move(waiting_);
+    // The image already shows a drawing that the pending one begins with: only the rest is painted.
+    const bool continuesShown = !shown_.empty() && pending_.size() >= shown_.size() &&
+                                std::equal(shown_.begin(), shown_.end(), pending_.begin());
+    for (auto stroke = pending_.begin() + (continuesShown ? qsizetype(shown_.size()) : 0);
+         stroke != pending_.end(); ++stroke) {
+        paint(*stroke);
     }
-    waiting_.clear();
+    if (pending_.front().kind == Stroke::Clear) {
+        shown_ = std::move(pending_);
+    } else if (!shown_.empty()) {
+        shown_.insert(shown_.end(), pending_.begin(), pending_.end());
+    }
+    if (shown_.size() > MostStrokesKept) {
+        shown_.clear();
+    }
+    pending_.clear();
 }
 
 void PictureBox::paint(const Stroke& stroke) {

@@ -10,9 +10,10 @@
 
 // A surface drawn into in a coordinate scale of the caller's choosing. What is drawn lands in an image the
 // box keeps, so the box repaints it itself whenever the window needs it. The accessible description is the
-// text printed last since the box was cleared, so a screen reader speaks what the eye sees. A box drawn the
-// same way over and over (a progress bar between steps) paints again only where a drawing differs from the
-// last.
+// text printed last since the box was cleared, so a screen reader speaks what the eye sees. What is drawn is
+// painted into the image only when the image is to be seen: a box off screen (a minimised window's bar during
+// a refresh on the timer) paints nothing, and of the drawings made between two looks only the last is
+// painted, and only where it differs from the one the image shows.
 class PictureBox : public QWidget {
     Q_OBJECT
 public:
@@ -70,11 +71,9 @@ private:
     double pixelsPerUnitX() const;
     double pixelsPerUnitY() const;
     QImage& canvas(); // the kept image, fitted to the box's current size
-    // Paints the stroke unless the image already shows it: while the strokes since the clear repeat those of
-    // the drawing the image shows, painting waits; once one differs, those strokes are painted.
     void draw(const Stroke& stroke);
     void paint(const Stroke& stroke);
-    void catchUp(); // the image shows the strokes since the clear, however far they got
+    void catchUp(); // the image shows every stroke drawn
     double advance(const QString& text) const;
 
     std::optional<QRectF> userScale_;
@@ -83,9 +82,8 @@ private:
     double currentX_ = 0;
     double currentY_ = 0;
     QImage image_;
-    std::vector<Stroke> shown_;   // the drawing the image shows since its clear; empty when it shows none
-    std::vector<Stroke> waiting_; // the strokes since the clear, not painted, while they repeat shown_
-    bool waits_ = false;
+    std::vector<Stroke> shown_;   // the strokes the image shows since its clear; empty when unknown
+    std::vector<Stroke> pending_; // the strokes drawn since the image was last painted
     // The last text measured, in the font it was measured in, and its width in pixels.
     mutable std::optional<std::pair<QString, QFont>> measured_;
     mutable double measuredAdvance_ = 0;
