@@ -4,12 +4,12 @@
 #include "core/QuoteProtocol.h"
 #include "downloader/clsDownloader.h"
 #include "quotes/QuoteCheck.h"
+#include "quotes/ReplyFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QList>
 #include <QPointer>
-#include <QTemporaryFile>
 #include <QUrl>
 #include <exception>
 
@@ -76,15 +76,14 @@ QuoteResult askForQuote(const QString& symbol, const QuoteEndpoint& endpoint, Qu
     QString statusLine;
     qint32 received = 0;
     try {
-        // A new file for every request, made by us alone and readable by us alone: requests running inside
-        // one another's pumps never share it, and no other user can plant or read it.
-        QTemporaryFile replyFile(QDir(QuoteReplyDirectory()).filePath(QStringLiteral("tvdata-XXXXXX.tmp")));
-        if (!replyFile.open()) {
+        // A new file for every request: requests running inside one another's pumps never share it, and no
+        // other user can plant or read it.
+        const ReplyFile replyFile(QuoteReplyDirectory());
+        if (!replyFile.Made()) {
             result.reason = QCoreApplication::translate("Refresh", "the reply file could not be made in %1")
                                 .arg(QuoteReplyDirectory());
             return result;
         }
-        replyFile.close(); // the downloader writes it by name; the file stays until replyFile goes
 
         clsDownloader downloader;
         const WaitingRequest waiting(downloader);
@@ -103,7 +102,7 @@ QuoteResult askForQuote(const QString& symbol, const QuoteEndpoint& endpoint, Qu
             downloader.setConnectTimeout(ShortConnectMs);
             downloader.setReceiveTimeout(ShortSilenceMs);
         }
-        downloader.setLocalFile(replyFile.fileName());
+        downloader.setLocalFile(replyFile.Path());
         downloader.setUrl(QuoteUrl(endpoint, symbol));
         try {
             downloader.StartDownload();
