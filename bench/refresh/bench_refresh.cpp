@@ -258,18 +258,42 @@ QStringList quoteUrls(const QuoteServer& server, int rows) {
     return urls;
 }
 
+// The fastest of a few refreshes of the rows and the fastest of as many bare pairs, taken in turns, so that
+// a busy moment of the machine spoils neither; a failed pair gives a negative time.
+struct RowsAttempts {
+    Run run{1e9, 1e9};
+    double pairSeconds = 1e9;
+};
+RowsAttempts fastestOf(int attempts, const QuoteServer& server, int rows) {
+    RowsAttempts best;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        const Run run = refreshAgainst(server, rows);
+        if (run.wallSeconds < best.run.wallSeconds) {
+            best.run = run;
+        }
+        const double pair = BarePairSeconds(quoteUrls(server, rows));
+        best.pairSeconds = pair < 0 ? pair : std::min(best.pairSeconds, pair);
+        if (pair < 0) {
+            break;
+        }
+    }
+    return best;
+}
+
 // Refreshes of 100 and 1,000 rows at each server delay, with the bare libcurl pair of every row against the
 // same server right after: a row's wall time against that pair, and at a delay against the floor the delay
-// sets. Only the delay asked for when one is.
+// sets; at the delays with a goal, the fastest of three each. Only the delay asked for when one is.
 void rowsAtEachDelay(QTextStream& out, std::optional<int> delayAlone) {
     for (const int delay : {0, 5, 20}) {
         if (delayAlone && delay != *delayAlone) {
             continue;
         }
         QuoteServer server({"--delay", QString::number(delay)});
+        const int attempts = delay <= 5 ? 3 : 1;
         for (const int rows : {100, 1000}) {
-            const Run run = refreshAgainst(server, rows);
-            const double pair = BarePairSeconds(quoteUrls(server, rows)) / rows;
+            const RowsAttempts best = fastestOf(attempts, server, rows);
+            const Run& run = best.run;
+            const double pair = best.pairSeconds / rows;
             const double row = run.wallSeconds / rows;
             out << "- " << rows << " rows, server delay " << delay
                 << " ms: " << qRound(rows / run.wallSeconds) << " rows per second";
@@ -292,6 +316,9 @@ void rowsAtEachDelay(QTextStream& out, std::optional<int> delayAlone) {
                 if (delay == 0) {
                     out << " (goal: at most 2.0)";
                 }
+            }
+            if (attempts > 1) {
+                out << "; fastest of " << attempts << " each";
             }
             out << "\n";
             out.flush();
