@@ -2,9 +2,15 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <chrono>
 #include <utility>
 
 namespace {
+
+// The downloader's steps follow one another within microseconds, and a pass over every event source (the
+// display's input, timers, sockets) costs more than most of them. Within this time of the last such pass,
+// nothing a person did has waited long enough to see, so only the events posted meanwhile are sent.
+constexpr std::chrono::microseconds FullPassSpacing{200};
 
 PumpHook& currentHook() {
     static PumpHook hook;
@@ -20,9 +26,17 @@ void PumpMessages() {
         hook();
         return;
     }
-    if (QCoreApplication::instance()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (!QCoreApplication::instance()) {
+        return;
     }
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point lastFullPass;
+    if (Clock::now() - lastFullPass < FullPassSpacing) {
+        QCoreApplication::sendPostedEvents();
+        return;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    lastFullPass = Clock::now();
 }
 
 PumpHook SetPumpHook(PumpHook hook) {
