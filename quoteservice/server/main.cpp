@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -78,6 +79,9 @@ void Run(const ServerOptions& options, int listener, int stopSignals, QuoteServi
 
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
+    // A delay stands for a distant service's answer time: without this the kernel may let every wait run
+    // about 50 µs long. The connection threads take the setting from this one.
+    prctl(PR_SET_TIMERSLACK, 1UL);
     try {
         const auto options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
         if (options.help) {
