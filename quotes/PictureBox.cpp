@@ -3,7 +3,6 @@
 #include "common/Colours.h"
 #include "common/Errors.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QResizeEvent>
 #include <algorithm>
@@ -69,23 +68,28 @@ double PictureBox::TextWidth(const QString& text) const {
 }
 
 double PictureBox::advance(const QString& text) const {
-    // A bar measures the same label row after row; shaping it again gives the same width.
-    if (!measured_ || measured_->first != text || measured_->second != font()) {
-        measuredAdvance_ = QFontMetricsF(font()).horizontalAdvance(text);
-        measured_.emplace(text, font());
+    if (measured_ != text) {
+        measuredAdvance_ = metrics().horizontalAdvance(text);
+        measured_ = text;
     }
     return measuredAdvance_;
 }
 
+const QFontMetricsF& PictureBox::metrics() const {
+    if (!metrics_) {
+        metrics_.emplace(font());
+    }
+    return *metrics_;
+}
+
 double PictureBox::TextHeight(const QString& text) const {
     Q_UNUSED(text); // one line: every text is as high as the font
-    return QFontMetricsF(font()).height() / pixelsPerUnitY();
+    return metrics().height() / pixelsPerUnitY();
 }
 
 void PictureBox::Print(const QString& text) {
     const QPointF at = toPixels(currentX_, currentY_);
-    draw(
-        Stroke{Stroke::Text, foreColour_, {}, at.x(), at.y() + QFontMetricsF(font()).ascent(), font(), text});
+    draw(Stroke{Stroke::Text, foreColour_, {}, at.x(), at.y() + metrics().ascent(), font(), text});
     currentX_ = ScaleLeft();
     currentY_ += TextHeight(text);
     setAccessibleDescription(text);
@@ -102,6 +106,14 @@ void PictureBox::paintEvent(QPaintEvent*) {
 void PictureBox::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     canvas();
+}
+
+void PictureBox::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) {
+        metrics_.reset();
+        measured_.reset();
+    }
+    QWidget::changeEvent(event);
 }
 
 QPointF PictureBox::toPixels(double x, double y) const {

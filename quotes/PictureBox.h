@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -53,6 +54,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // One step of a drawing since the box was last cleared: the clear itself, a filled rectangle or a text.
@@ -75,6 +77,7 @@ private:
     void paint(const Stroke& stroke);
     void catchUp(); // the image shows every stroke drawn
     double advance(const QString& text) const;
+    const QFontMetricsF& metrics() const;
 
     std::optional<QRectF> userScale_;
     std::uint32_t backColour_;
@@ -84,7 +87,9 @@ private:
     QImage image_;
     std::vector<Stroke> shown_;   // the strokes the image shows since its clear; empty when unknown
     std::vector<Stroke> pending_; // the strokes drawn since the image was last painted
-    // The last text measured, in the font it was measured in, and its width in pixels.
-    mutable std::optional<std::pair<QString, QFont>> measured_;
+    // What is known of the box's font, forgotten when the font changes: its measures, the last text measured
+    // in it and that text's width in pixels. A bar measures the same label row after row.
+    mutable std::optional<QFontMetricsF> metrics_;
+    mutable std::optional<QString> measured_;
     mutable double measuredAdvance_ = 0;
 };
