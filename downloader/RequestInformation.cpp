@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QScopeGuard>
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -109,7 +110,9 @@ void clsDownloader::readHeaderInformation(InternetHandle request) {
         return;
     }
 
-    const QByteArray lowered = buffer.toLower();
+    // Only what the query wrote is header text; the rest of the buffer is padding no name can match.
+    const QByteArray lowered =
+        buffer.first(qsizetype(std::min<std::uint32_t>(length, HeaderBufferSize))).toLower();
     LastModified_ = headerValue(buffer, lowered, "last-modified: ").value_or(tr("Not Available"));
     PumpMessages();
     const std::optional<QString> contentLength = headerValue(buffer, lowered, "content-length: ");
