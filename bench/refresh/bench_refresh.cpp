@@ -282,14 +282,15 @@ RowsAttempts fastestOf(int attempts, const QuoteServer& server, int rows) {
 
 // Refreshes of 100 and 1,000 rows at each server delay, with the bare libcurl pair of every row against the
 // same server right after: a row's wall time against that pair, and at a delay against the floor the delay
-// sets; at the delays with a goal, the fastest of three each. Only the delay asked for when one is.
+// sets; at the delays with a goal, the fastest of a few each (five of the short runs at 0 ms, three at 5 ms).
+// Only the delay asked for when one is.
 void rowsAtEachDelay(QTextStream& out, std::optional<int> delayAlone) {
     for (const int delay : {0, 5, 20}) {
         if (delayAlone && delay != *delayAlone) {
             continue;
         }
         QuoteServer server({"--delay", QString::number(delay)});
-        const int attempts = delay <= 5 ? 3 : 1;
+        const int attempts = delay == 0 ? 5 : delay == 5 ? 3 : 1;
         for (const int rows : {100, 1000}) {
             const RowsAttempts best = fastestOf(attempts, server, rows);
             const Run& run = best.run;
