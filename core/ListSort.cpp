@@ -43,7 +43,7 @@ SortKey keyOf(const WatchList& list, int entry, int column) {
         key.rank = key.text.isEmpty() ? SortKey::Empty : SortKey::Text;
         return key;
     }
-    const QVariant& cell = list.Value(entry, column);
+    const QVariant cell = list.Value(entry, column);
     if (!cell.isValid()) {
         return key;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/EntryQuote.h"
+#include "core/EntryValues.h"
 #include "core/ListFile.h"
 
 #include <QString>
@@ -20,7 +21,7 @@ public:
     int Columns() const { return columns_; }
     void SetColumns(int columns); // every entry is widened with empty values or cut
 
-    const QVariant& Value(int entry, int column) const;
+    QVariant Value(int entry, int column) const;
     void SetValue(int entry, int column, QVariant value);
     // The code as text; a number kept there reads as the grid shows it.
     QString Code(int entry) const;
@@ -43,12 +44,13 @@ public:
 
 private:
     struct Entry {
-        // Up to the last value that is not empty: most entries of a large list hold only their code.
-        ListRow values;
+        // Up to the last value that is not empty, as most entries of a large list hold only their code, or
+        // every column once figures came.
+        EntryValues values;
         std::unique_ptr<EntryQuote> quote; // most entries in a large list are never asked for
     };
     ListValueAt valueAt() const;
-    Entry entryFrom(ListRow values) const;
+    Entry entryFrom(const ListRow& values) const;
     ListRowSink collectInto(std::deque<Entry>& entries) const;
 
     int columns_;

@@ -53,7 +53,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 }
 
 QVariant GridModel::cellData(int row, int column, int role) const {
-    const QVariant& cellValue = value(row, column);
+    const QVariant cellValue = value(row, column);
     switch (role) {
     case Qt::DisplayRole:
         return cellValue.typeId() == QMetaType::Double ? columns_[column].format.Apply(cellValue.toDouble())
@@ -254,7 +254,7 @@ void GridModel::setQuote(int row, const EntryQuote& quote) {
     rowChanged(row);
 }
 
-const QVariant& GridModel::value(int row, int column) const {
+QVariant GridModel::value(int row, int column) const {
     return row == 0 ? header_[column] : list_.Value(row - 1, column);
 }
 

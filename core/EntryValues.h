@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <memory>
+
+// One entry's values, kept small, for a large list holds tens of thousands: a number is 8 bytes and a tag
+// byte, a text is a pointer to its QString, and a "% move" text that its number words back exactly ("1.25 %")
+// is kept as that number and worded again when asked. Values past Size() are empty. Move-only.
+class EntryValues {
+public:
+    EntryValues() = default;
+    EntryValues(EntryValues&& other) noexcept;
+    EntryValues& operator=(EntryValues&& other) noexcept;
+    EntryValues(const EntryValues&) = delete;
+    EntryValues& operator=(const EntryValues&) = delete;
+    ~EntryValues();
+
+    int Size() const { return size_; }
+    // A double, a QString, or invalid when empty; any other kind of value is kept as its text.
+    QVariant At(int column) const;
+    // A value past Size() first widens the values to `widen` (at least to column + 1); an empty one past it
+    // changes nothing.
+    void Set(int column, const QVariant& value, int widen);
+    void Resize(int size); // cut, or widened with empty values
+
+private:
+    enum Kind : std::uint8_t { Empty, Number, Text, MoveWithPoint, MoveWithComma };
+
+    // The kinds first, eight bytes to a word, then one word for each value: a double's bits or a QString*.
+    static int kindWords(int size) { return (size + 7) / 8; }
+    Kind kind(int column) const;
+    void setKind(int column, Kind kind);
+    std::uint64_t& word(int column) const { return words_[kindWords(size_) + column]; }
+    QString* text(int column) const;
+    void release(int column);
+    void clear();
+
+    std::unique_ptr<std::uint64_t[]> words_;
+    int size_ = 0;
+};
