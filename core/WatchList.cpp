@@ -33,19 +33,13 @@ QString WatchList::Code(int entry) const {
     return code.typeId() == QMetaType::Double ? NumberToText(code.toDouble()) : code.toString();
 }
 
-const EntryQuote& WatchList::Quote(int entry) const {
-    static const EntryQuote neverQuoted;
-    const auto& quote = entries_[entry].quote;
-    return quote ? *quote : neverQuoted;
+EntryQuote WatchList::Quote(int entry) const {
+    const auto& kept = entries_[entry].quote;
+    return kept ? kept->Quote() : EntryQuote();
 }
 
 void WatchList::SetQuote(int entry, const EntryQuote& quote) {
-    auto& kept = entries_[entry].quote;
-    if (kept) {
-        *kept = quote;
-    } else {
-        kept = std::make_unique<EntryQuote>(quote);
-    }
+    entries_[entry].quote = std::make_unique<KeptQuote>(quote);
 }
 
 void WatchList::Append(ListRow values) {

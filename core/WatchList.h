@@ -2,6 +2,7 @@
 
 #include "core/EntryQuote.h"
 #include "core/EntryValues.h"
+#include "core/KeptQuote.h"
 #include "core/ListFile.h"
 
 #include <QString>
@@ -27,7 +28,7 @@ public:
     QString Code(int entry) const;
 
     // The default for an entry never quoted.
-    const EntryQuote& Quote(int entry) const;
+    EntryQuote Quote(int entry) const;
     void SetQuote(int entry, const EntryQuote& quote);
 
     void Append(ListRow values); // widened with empty values or cut to the columns
@@ -47,7 +48,7 @@ private:
         // Up to the last value that is not empty, as most entries of a large list hold only their code, or
         // every column once figures came.
         EntryValues values;
-        std::unique_ptr<EntryQuote> quote; // most entries in a large list are never asked for
+        std::unique_ptr<KeptQuote> quote; // most entries in a large list are never asked for
     };
     ListValueAt valueAt() const;
     Entry entryFrom(const ListRow& values) const;
