@@ -70,10 +70,7 @@ EntryValues::~EntryValues() {
 }
 
 QVariant EntryValues::At(int column) const {
-    if (column >= size_) {
-        return {};
-    }
-    switch (kind(column)) {
+    switch (column < size_ ? kind(column) : Empty) {
     case Number:
         return std::bit_cast<double>(word(column));
     case Text:
@@ -86,6 +83,22 @@ QVariant EntryValues::At(int column) const {
         break;
     }
     return {};
+}
+
+void EntryValues::ReadInto(int column, QVariant& value) const {
+    switch (column < size_ ? kind(column) : Empty) {
+    case Number:
+        value.setValue(std::bit_cast<double>(word(column)));
+        return;
+    case Text:
+        value.setValue(*text(column));
+        return;
+    case Empty:
+    case MoveWithPoint:
+    case MoveWithComma:
+        break;
+    }
+    value = At(column);
 }
 
 void EntryValues::Set(int column, const QVariant& value, int widen) {
@@ -138,27 +151,20 @@ void EntryValues::Resize(int size) {
     size_ = size;
 }
 
-EntryValues::Kind EntryValues::kind(int column) const {
-    return Kind((words_[column / 8] >> (column % 8 * 8)) & 0xff);
-}
-
-void EntryValues::setKind(int column, Kind kind) {
-    std::uint64_t& kinds = words_[column / 8];
-    const int shift = column % 8 * 8;
-    kinds = (kinds & ~(std::uint64_t(0xff) << shift)) | (std::uint64_t(kind) << shift);
-}
-
-QString* EntryValues::text(int column) const {
-    return reinterpret_cast<QString*>(static_cast<std::uintptr_t>(word(column)));
-}
-
 // Leaves the value empty.
 void EntryValues::release(int column) {
-    if (kind(column) == Text) {
+    switch (kind(column)) {
+    case Empty:
+        return;
+    case Text:
         delete text(column);
+        break;
+    case Number:
+    case MoveWithPoint:
+    case MoveWithComma:
+        break;
     }
     setKind(column, Empty);
-    word(column) = 0;
 }
 
 void EntryValues::clear() {

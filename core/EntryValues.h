@@ -20,6 +20,8 @@ public:
     int Size() const { return size_; }
     // A double, a QString, or invalid when empty; any other kind of value is kept as its text.
     QVariant At(int column) const;
+    // The same into a value kept by the caller, which reuses its storage where it can.
+    void ReadInto(int column, QVariant& value) const;
     // A value past Size() first widens the values to `widen` (at least to column + 1); an empty one past it
     // changes nothing.
     void Set(int column, const QVariant& value, int widen);
@@ -30,10 +32,16 @@ private:
 
     // The kinds first, eight bytes to a word, then one word for each value: a double's bits or a QString*.
     static int kindWords(int size) { return (size + 7) / 8; }
-    Kind kind(int column) const;
-    void setKind(int column, Kind kind);
+    Kind kind(int column) const { return Kind((words_[column / 8] >> (column % 8 * 8)) & 0xff); }
+    void setKind(int column, Kind kind) {
+        std::uint64_t& kinds = words_[column / 8];
+        const int shift = column % 8 * 8;
+        kinds = (kinds & ~(std::uint64_t(0xff) << shift)) | (std::uint64_t(kind) << shift);
+    }
     std::uint64_t& word(int column) const { return words_[kindWords(size_) + column]; }
-    QString* text(int column) const;
+    QString* text(int column) const {
+        return reinterpret_cast<QString*>(static_cast<std::uintptr_t>(word(column)));
+    }
     void release(int column);
     void clear();
 

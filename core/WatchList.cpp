@@ -91,7 +91,7 @@ void WatchList::Load(const QString& fileName, int maxEntries) {
 ListValueAt WatchList::valueAt() const {
     // The writer is done with each value before it asks for the next, so one copy at a time will do.
     return [this, value = QVariant()](int entry, int column) mutable -> const QVariant& {
-        value = Value(entry, column);
+        entries_[entry].values.ReadInto(column, value);
         return value;
     };
 }
