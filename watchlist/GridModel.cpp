@@ -10,6 +10,7 @@
 #include <QBrush>
 #include <QCoreApplication>
 #include <QStringList>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -218,11 +219,12 @@ void GridModel::setGridRows(int rows) {
 }
 
 void GridModel::appendRow(const QString& text) {
-    ListRow values(columns_.size());
     const auto pieces = QStringView(text).split(u'\t');
-    for (qsizetype i = 0; i < pieces.size() && i < qsizetype(values.size()); ++i) {
-        if (!pieces[i].isEmpty()) {
-            values[i] = pieces[i].toString();
+    // As many values as there are pieces: the list widens the entry to its columns.
+    ListRow values(std::min(std::size_t(pieces.size()), columns_.size()));
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!pieces[qsizetype(i)].isEmpty()) {
+            values[i] = pieces[qsizetype(i)].toString();
         }
     }
     const int at = list_.Count();
