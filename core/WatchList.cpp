@@ -39,7 +39,12 @@ EntryQuote WatchList::Quote(int entry) const {
 }
 
 void WatchList::SetQuote(int entry, const EntryQuote& quote) {
-    entries_[entry].quote = std::make_unique<KeptQuote>(quote);
+    auto& kept = entries_[entry].quote;
+    if (kept) {
+        *kept = KeptQuote(quote);
+    } else {
+        kept = std::make_unique<KeptQuote>(quote);
+    }
 }
 
 void WatchList::Append(ListRow values) {
