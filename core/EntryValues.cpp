@@ -144,7 +144,7 @@ void EntryValues::Resize(int size) {
     }
     const int kept = std::min(size, size_);
     for (int column = 0; column < kept; ++column) {
-        words[column / 8] |= std::uint64_t(kind(column)) << (column % 8 * 8);
+        words[column / KindsPerWord] |= std::uint64_t(kind(column)) << kindShift(column);
         words[kindWords(size) + column] = word(column);
     }
     words_ = std::move(words);

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-// One entry's values, kept small, for a large list holds tens of thousands: a number is 8 bytes and a tag
-// byte, a text is a pointer to its QString, and a "% move" text that its number words back exactly ("1.25 %")
+// One entry's values, kept small, for a large list holds tens of thousands: a number is 8 bytes and a 4-bit
+// tag, a text is a pointer to its QString, and a "% move" text that its number words back exactly ("1.25 %")
 // is kept as that number and worded again when asked. Values past Size() are empty. Move-only.
 class EntryValues {
 public:
@@ -30,13 +30,17 @@ public:
 private:
     enum Kind : std::uint8_t { Empty, Number, Text, MoveWithPoint, MoveWithComma };
 
-    // The kinds first, eight bytes to a word, then one word for each value: a double's bits or a QString*.
-    static int kindWords(int size) { return (size + 7) / 8; }
-    Kind kind(int column) const { return Kind((words_[column / 8] >> (column % 8 * 8)) & 0xff); }
+    // The kinds first, sixteen to a word, then one word for each value: a double's bits or a QString*. A row
+    // of ten has its kinds in one word, so a value and its kind mostly share a cache line.
+    static constexpr int KindsPerWord = 16;
+    static constexpr int KindBits = 4;
+    static int kindWords(int size) { return (size + KindsPerWord - 1) / KindsPerWord; }
+    static int kindShift(int column) { return column % KindsPerWord * KindBits; }
+    Kind kind(int column) const { return Kind((words_[column / KindsPerWord] >> kindShift(column)) & 0xf); }
     void setKind(int column, Kind kind) {
-        std::uint64_t& kinds = words_[column / 8];
-        const int shift = column % 8 * 8;
-        kinds = (kinds & ~(std::uint64_t(0xff) << shift)) | (std::uint64_t(kind) << shift);
+        std::uint64_t& kinds = words_[column / KindsPerWord];
+        kinds =
+            (kinds & ~(std::uint64_t(0xf) << kindShift(column))) | (std::uint64_t(kind) << kindShift(column));
     }
     std::uint64_t& word(int column) const { return words_[kindWords(size_) + column]; }
     QString* text(int column) const {
