@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <QVariant>
+#include <bit>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 // One entry's values, kept small, for a large list holds tens of thousands: a number is 8 bytes and a 4-bit
 // tag, a text is a pointer to its QString, and a "% move" text that its number words back exactly ("1.25 %")
@@ -20,6 +22,11 @@ public:
     int Size() const { return size_; }
     // A double, a QString, or invalid when empty; any other kind of value is kept as its text.
     QVariant At(int column) const;
+    // The number at column, when it holds a double; none for any other value.
+    std::optional<double> NumberAt(int column) const {
+        return column < size_ && kind(column) == Number ? std::optional(std::bit_cast<double>(word(column)))
+                                                        : std::nullopt;
+    }
     // The same into a value kept by the caller, which reuses its storage where it can.
     void ReadInto(int column, QVariant& value) const;
     // A value past Size() first widens the values to `widen` (at least to column + 1); an empty one past it

@@ -23,6 +23,10 @@ public:
     void SetColumns(int columns); // every entry is widened with empty values or cut
 
     QVariant Value(int entry, int column) const;
+    // The value as a double, when it is one; cheaper than Value for a number.
+    std::optional<double> Number(int entry, int column) const {
+        return entries_[entry].values.NumberAt(column);
+    }
     void SetValue(int entry, int column, QVariant value);
     // The code as text; a number kept there reads as the grid shows it.
     QString Code(int entry) const;
