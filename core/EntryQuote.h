@@ -14,12 +14,12 @@ enum class QuoteMove : std::uint8_t { Unset, None, Up, Down };
 // What an entry knows of its quotes beyond the figures it shows, and so all its row shows of them: the
 // grid's model works out the row's arrow, colours, bell and notes from it when asked.
 struct EntryQuote {
-    std::optional<QuoteRecord> lastGood; // none until a quote came in this run
-    QDateTime quotedAt;                  // when lastGood came
-    bool stale = false;                  // the last ask brought no quote; the figures are older
-    QString staleReason;                 // why, while stale; for the saved list's prices, the whole note
+    std::optional<QuoteFigures> lastGood; // none until a quote came in this run
+    QDateTime quotedAt;                   // when lastGood came
+    bool stale = false;                   // the last ask brought no quote; the figures are older
+    QString staleReason;                  // why, while stale; for the saved list's prices, the whole note
     // The quote line's time of last trade, in exchange time; invalid if none. A clock reading held as UTC
-    // (see QuoteRecord::LastTrade): compare it with other exchange times, not with the local clock.
+    // (see QuoteFigures::LastTrade): compare it with other exchange times, not with the local clock.
     QDateTime lastTrade;
     // Each field from here on has an initializer, so a brace list that stops at lastTrade is still whole.
     QDateTime staleAt = {};                  // when the ask failed; invalid for the saved list's prices

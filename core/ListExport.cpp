@@ -62,7 +62,7 @@ QByteArray ListCsv(const WatchList& list) {
             const QVariant cell = hasFigures ? list.Value(entry, column) : QVariant();
             fields << (column == MoveColumn ? moveText(cell) : figureText(cell));
         }
-        const EntryQuote& quote = list.Quote(entry);
+        const EntryQuote quote = list.Quote(entry);
         fields << (quote.lastTrade.isValid() ? quote.lastTrade.toString(QStringLiteral("yyyy-MM-dd HH:mm"))
                                              : QString())
                << (quote.stale ? QStringLiteral("yes") : QStringLiteral("no"))

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QIODevice>
 #include <QSaveFile>
+#include <QSysInfo>
 #include <QtEndian>
 #include <cstring>
 
@@ -19,6 +20,19 @@ void appendU32(QByteArray& out, quint32 value) {
     out.append(reinterpret_cast<const char*>(&little), sizeof little);
 }
 
+void appendText(QByteArray& out, const QString& text) {
+    out.append(char(Text));
+    appendU32(out, quint32(text.size()));
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        out.append(reinterpret_cast<const char*>(text.constData()), text.size() * qsizetype(sizeof(QChar)));
+    } else {
+        for (const QChar c : text) {
+            const quint16 unit = qToLittleEndian(c.unicode());
+            out.append(reinterpret_cast<const char*>(&unit), sizeof unit);
+        }
+    }
+}
+
 void appendCell(QByteArray& out, const QVariant& value) {
     if (value.typeId() == QMetaType::Double) {
         out.append(char(Number));
@@ -27,14 +41,10 @@ void appendCell(QByteArray& out, const QVariant& value) {
         std::memcpy(&bits, &number, sizeof bits);
         bits = qToLittleEndian(bits);
         out.append(reinterpret_cast<const char*>(&bits), sizeof bits);
+    } else if (value.typeId() == QMetaType::QString) {
+        appendText(out, *static_cast<const QString*>(value.constData()));
     } else if (value.isValid()) {
-        const QString text = value.toString();
-        out.append(char(Text));
-        appendU32(out, quint32(text.size()));
-        for (const QChar c : text) {
-            const quint16 unit = qToLittleEndian(c.unicode());
-            out.append(reinterpret_cast<const char*>(&unit), sizeof unit);
-        }
+        appendText(out, value.toString());
     } else {
         out.append(char(Empty));
     }
@@ -71,8 +81,12 @@ public:
         }
         const QByteArray data = bytes(qint64(length) * 2);
         QString text(qsizetype(length), Qt::Uninitialized);
-        for (quint32 i = 0; i < length; ++i) {
-            text[i] = QChar(qFromLittleEndian<quint16>(data.constData() + 2 * i));
+        if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+            std::memcpy(text.data(), data.constData(), std::size_t(data.size()));
+        } else {
+            for (quint32 i = 0; i < length; ++i) {
+                text[i] = QChar(qFromLittleEndian<quint16>(data.constData() + 2 * i));
+            }
         }
         return text;
     }

@@ -43,7 +43,13 @@ SortKey keyOf(const WatchList& list, int entry, int column) {
         key.rank = key.text.isEmpty() ? SortKey::Empty : SortKey::Text;
         return key;
     }
-    const QVariant& cell = list.Value(entry, column);
+    if (const auto number = list.Number(entry, column);
+        number && !std::isnan(*number) && column != MoveColumn) {
+        key.rank = SortKey::Number;
+        key.number = *number;
+        return key;
+    }
+    const QVariant cell = list.Value(entry, column);
     if (!cell.isValid()) {
         return key;
     }

@@ -3,15 +3,14 @@
 #include <QDateTime>
 #include <QString>
 
-// One symbol's quote; a number that was not filled stays 0.
-struct QuoteRecord {
+// The figures of one symbol's quote; a number that was not filled stays 0.
+struct QuoteFigures {
     double Open = 0;
     double High = 0;
     double Low = 0;
     double Last = 0;
     double Volume = 0;
     double Change = 0;
-    QString Symbol; // the reply's first field as it came, quote marks and all
 
     // The numbers the reply did not give ("N/A" or nothing): they read 0 above and are named here, so no
     // one takes that 0 for a figure.
@@ -31,6 +30,11 @@ struct QuoteRecord {
     // The line's date and time of the last trade as the exchange's clock read them; invalid when
     // the reply gave none. Held as UTC only so that no local summer-time rule moves the clock reading.
     QDateTime LastTrade;
+};
+
+// One symbol's quote as the reply gave it: its figures and the symbol it named.
+struct QuoteRecord : QuoteFigures {
+    QString Symbol; // the reply's first field as it came, quote marks and all
 };
 
 // Reads a reply line cut at every "," (the fields of core/QuoteProtocol.h): high, low, open, volume, last,

@@ -10,56 +10,45 @@
 void WatchList::SetColumns(int columns) {
     columns_ = columns;
     for (Entry& entry : entries_) {
-        if (int(entry.values.size()) > columns) {
-            entry.values.resize(columns);
+        if (entry.values.Size() > columns) {
+            entry.values.Resize(columns);
         }
     }
 }
 
-const QVariant& WatchList::Value(int entry, int column) const {
-    static const QVariant empty;
-    const ListRow& values = entries_[entry].values;
-    return column < int(values.size()) ? values[column] : empty;
+QVariant WatchList::Value(int entry, int column) const {
+    return entries_[entry].values.At(column);
 }
 
 void WatchList::SetValue(int entry, int column, QVariant value) {
-    ListRow& values = entries_[entry].values;
-    if (column >= int(values.size())) {
-        if (!value.isValid()) {
-            return;
-        }
-        // A row that takes figures takes them all; room for all at once spares a move each.
-        values.reserve(columns_);
-        values.resize(column + 1);
-    }
-    values[column] = std::move(value);
+    // A row that takes figures takes them all: it grows to every column at once, not one move a figure.
+    entries_[entry].values.Set(column, value, column > CodeColumn ? columns_ : column + 1);
 }
 
 QString WatchList::Code(int entry) const {
     if (columns_ <= CodeColumn) {
         return {};
     }
-    const QVariant& code = Value(entry, CodeColumn);
+    const QVariant code = Value(entry, CodeColumn);
     return code.typeId() == QMetaType::Double ? NumberToText(code.toDouble()) : code.toString();
 }
 
-const EntryQuote& WatchList::Quote(int entry) const {
-    static const EntryQuote neverQuoted;
-    const auto& quote = entries_[entry].quote;
-    return quote ? *quote : neverQuoted;
+EntryQuote WatchList::Quote(int entry) const {
+    const auto& kept = entries_[entry].quote;
+    return kept ? kept->Quote() : EntryQuote();
 }
 
 void WatchList::SetQuote(int entry, const EntryQuote& quote) {
     auto& kept = entries_[entry].quote;
     if (kept) {
-        *kept = quote;
+        *kept = KeptQuote(quote);
     } else {
-        kept = std::make_unique<EntryQuote>(quote);
+        kept = std::make_unique<KeptQuote>(quote);
     }
 }
 
 void WatchList::Append(ListRow values) {
-    entries_.push_back(entryFrom(std::move(values)));
+    entries_.push_back(entryFrom(values));
 }
 
 void WatchList::Remove(int entry) {
@@ -105,19 +94,26 @@ void WatchList::Load(const QString& fileName, int maxEntries) {
 }
 
 ListValueAt WatchList::valueAt() const {
-    return [this](int entry, int column) -> const QVariant& { return Value(entry, column); };
+    // The writer is done with each value before it asks for the next, so one copy at a time will do.
+    return [this, value = QVariant()](int entry, int column) mutable -> const QVariant& {
+        entries_[entry].values.ReadInto(column, value);
+        return value;
+    };
 }
 
-WatchList::Entry WatchList::entryFrom(ListRow values) const {
+WatchList::Entry WatchList::entryFrom(const ListRow& values) const {
     auto kept = std::min(values.size(), std::size_t(columns_));
     while (kept > 0 && !values[kept - 1].isValid()) {
         --kept;
     }
-    values.resize(kept);
-    values.shrink_to_fit();
-    return {std::move(values), nullptr};
+    Entry entry;
+    entry.values.Resize(int(kept));
+    for (std::size_t column = 0; column < kept; ++column) {
+        entry.values.Set(int(column), values[column], int(kept));
+    }
+    return entry;
 }
 
 ListRowSink WatchList::collectInto(std::deque<Entry>& entries) const {
-    return [this, &entries](ListRow& values) { entries.push_back(entryFrom(std::move(values))); };
+    return [this, &entries](ListRow& values) { entries.push_back(entryFrom(values)); };
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/EntryQuote.h"
+#include "core/EntryValues.h"
+#include "core/KeptQuote.h"
 #include "core/ListFile.h"
 
 #include <QString>
@@ -20,13 +22,17 @@ public:
     int Columns() const { return columns_; }
     void SetColumns(int columns); // every entry is widened with empty values or cut
 
-    const QVariant& Value(int entry, int column) const;
+    QVariant Value(int entry, int column) const;
+    // The value as a double, when it is one; cheaper than Value for a number.
+    std::optional<double> Number(int entry, int column) const {
+        return entries_[entry].values.NumberAt(column);
+    }
     void SetValue(int entry, int column, QVariant value);
     // The code as text; a number kept there reads as the grid shows it.
     QString Code(int entry) const;
 
     // The default for an entry never quoted.
-    const EntryQuote& Quote(int entry) const;
+    EntryQuote Quote(int entry) const;
     void SetQuote(int entry, const EntryQuote& quote);
 
     void Append(ListRow values); // widened with empty values or cut to the columns
@@ -43,12 +49,13 @@ public:
 
 private:
     struct Entry {
-        // Up to the last value that is not empty: most entries of a large list hold only their code.
-        ListRow values;
-        std::unique_ptr<EntryQuote> quote; // most entries in a large list are never asked for
+        // Up to the last value that is not empty, as most entries of a large list hold only their code, or
+        // every column once figures came.
+        EntryValues values;
+        std::unique_ptr<KeptQuote> quote; // most entries in a large list are never asked for
     };
     ListValueAt valueAt() const;
-    Entry entryFrom(ListRow values) const;
+    Entry entryFrom(const ListRow& values) const;
     ListRowSink collectInto(std::deque<Entry>& entries) const;
 
     int columns_;

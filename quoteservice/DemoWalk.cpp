@@ -21,21 +21,24 @@ LineFigure Cents(std::int64_t cents) {
 
 } // namespace
 
-DemoWalk::Walk DemoWalk::Start(const std::string& symbol) const {
-    Walk walk;
-    walk.random.seed(Fingerprint(seed_, symbol));
-    walk.previousClose = 100 + static_cast<std::int64_t>(walk.random() % 9900);
-    walk.open =
-        std::max<std::int64_t>(1, walk.previousClose + static_cast<std::int64_t>(walk.random() % 41) - 20);
-    walk.last = walk.high = walk.low = walk.open;
-    return walk;
+DemoWalk::Start DemoWalk::StartOf(const std::string& symbol, Random& random) const {
+    // Seeded as the generator of the whole 64-bit fingerprint would be: by its remainder.
+    random.seed(Random::result_type(Fingerprint(seed_, symbol) % Random::modulus));
+    Start start;
+    start.previousClose = 100 + static_cast<std::int64_t>(random() % 9900);
+    start.open =
+        std::max<std::int64_t>(1, start.previousClose + static_cast<std::int64_t>(random() % 41) - 20);
+    return start;
 }
 
 std::string DemoWalk::NextLine(const std::string& symbol, std::time_t now) {
     std::lock_guard lock(mutex_);
+    Random first;
+    const Start start = StartOf(symbol, first);
     auto found = walks_.find(symbol);
     if (found == walks_.end()) {
-        found = walks_.emplace(symbol, Start(symbol)).first;
+        Walk walk{first, start.open, start.open, start.open, 0};
+        found = walks_.emplace(symbol, walk).first;
     }
     auto& walk = found->second;
     // A step of up to 2 % either way, never below one cent.
@@ -48,8 +51,8 @@ std::string DemoWalk::NextLine(const std::string& symbol, std::time_t now) {
     QuoteLineFigures figures;
     figures.code = symbol;
     figures.last = Cents(walk.last);
-    figures.change = Cents(walk.last - walk.previousClose);
-    figures.open = Cents(walk.open);
+    figures.change = Cents(walk.last - start.previousClose);
+    figures.open = Cents(start.open);
     figures.high = Cents(walk.high);
     figures.low = Cents(walk.low);
     figures.volume = walk.volume;

@@ -51,16 +51,16 @@ QString LastTradeNote(const QDateTime& lastTrade, const QDate& today) {
     return QCoreApplication::translate("Refresh", "Last trade %1 %2, exchange time.").arg(clock, day);
 }
 
-QString NotGivenNote(const QuoteRecord& quote) {
+QString NotGivenNote(const QuoteFigures& quote) {
     const struct {
-        QuoteRecord::Field field;
+        QuoteFigures::Field field;
         const char* name;
     } figures[] = {
-        {QuoteRecord::ChangeField, QT_TRANSLATE_NOOP("Refresh", "change")},
-        {QuoteRecord::OpenField, QT_TRANSLATE_NOOP("Refresh", "open price")},
-        {QuoteRecord::HighField, QT_TRANSLATE_NOOP("Refresh", "day's high")},
-        {QuoteRecord::LowField, QT_TRANSLATE_NOOP("Refresh", "day's low")},
-        {QuoteRecord::VolumeField, QT_TRANSLATE_NOOP("Refresh", "volume")},
+        {QuoteFigures::ChangeField, QT_TRANSLATE_NOOP("Refresh", "change")},
+        {QuoteFigures::OpenField, QT_TRANSLATE_NOOP("Refresh", "open price")},
+        {QuoteFigures::HighField, QT_TRANSLATE_NOOP("Refresh", "day's high")},
+        {QuoteFigures::LowField, QT_TRANSLATE_NOOP("Refresh", "day's low")},
+        {QuoteFigures::VolumeField, QT_TRANSLATE_NOOP("Refresh", "volume")},
     };
     QStringList missing;
     for (const auto& figure : figures) {

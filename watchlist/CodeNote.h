@@ -18,7 +18,7 @@ QString SavedListNote(const QDateTime& written);
 QString LastTradeNote(const QDateTime& lastTrade, const QDate& today);
 
 // "No open price from the source.", naming every figure the quote did not give; empty when it gave all.
-QString NotGivenNote(const QuoteRecord& quote);
+QString NotGivenNote(const QuoteFigures& quote);
 
 // The code cell's whole note, one line each, in this order: why the prices are old (staleNote, empty while
 // they are fresh); the time of the last trade; what the source did not give; and "demo price" when the

@@ -10,6 +10,7 @@
 #include <QBrush>
 #include <QCoreApplication>
 #include <QStringList>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -53,7 +54,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 }
 
 QVariant GridModel::cellData(int row, int column, int role) const {
-    const QVariant& cellValue = value(row, column);
+    const QVariant cellValue = value(row, column);
     switch (role) {
     case Qt::DisplayRole:
         return cellValue.typeId() == QMetaType::Double ? columns_[column].format.Apply(cellValue.toDouble())
@@ -218,11 +219,12 @@ void GridModel::setGridRows(int rows) {
 }
 
 void GridModel::appendRow(const QString& text) {
-    ListRow values(columns_.size());
     const auto pieces = QStringView(text).split(u'\t');
-    for (qsizetype i = 0; i < pieces.size() && i < qsizetype(values.size()); ++i) {
-        if (!pieces[i].isEmpty()) {
-            values[i] = pieces[i].toString();
+    // As many values as there are pieces: the list widens the entry to its columns.
+    ListRow values(std::min(std::size_t(pieces.size()), columns_.size()));
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!pieces[qsizetype(i)].isEmpty()) {
+            values[i] = pieces[qsizetype(i)].toString();
         }
     }
     const int at = list_.Count();
@@ -254,7 +256,7 @@ void GridModel::setQuote(int row, const EntryQuote& quote) {
     rowChanged(row);
 }
 
-const QVariant& GridModel::value(int row, int column) const {
+QVariant GridModel::value(int row, int column) const {
     return row == 0 ? header_[column] : list_.Value(row - 1, column);
 }
 

@@ -40,7 +40,7 @@ public:
     int sortColumn() const { return sortColumn_; } // -1 while no order is marked
     bool sortDescending() const { return sortDescending_; }
 
-    const QVariant& value(int row, int column) const;
+    QVariant value(int row, int column) const;
     void setValue(int row, int column, const QVariant& value);
     // Into consecutive cells of a data row from firstColumn on, told to the views as one change.
     void setValues(int row, int firstColumn, const QVariantList& values);
