@@ -5,6 +5,8 @@
 #include <QTest>
 #include <bit>
 
+Q_DECLARE_METATYPE(EntryQuote)
+
 // What an entry's quote is kept as gives back every fact it was given.
 class TestKeptQuote : public QObject {
     Q_OBJECT
@@ -76,8 +78,6 @@ private slots:
         }
     }
 };
-
-Q_DECLARE_METATYPE(EntryQuote)
 
 PELLORY_TEST_MAIN(test_keptquote, TestKeptQuote, QCoreApplication)
 #include "test_keptquote.moc"
