@@ -4,15 +4,8 @@ KeptQuote::KeptQuote(const EntryQuote& quote)
     : quotedAt_(quote.quotedAt), lastTrade_(quote.lastTrade), staleAt_(quote.staleAt),
       staleReason_(quote.staleReason),
       moves_(std::uint8_t(std::uint8_t(quote.change) | std::uint8_t(quote.percentage) << 4)) {
-    if (const auto& figures = quote.lastGood) {
-        open_ = figures->Open;
-        high_ = figures->High;
-        low_ = figures->Low;
-        last_ = figures->Last;
-        volume_ = figures->Volume;
-        change_ = figures->Change;
-        missing_ = figures->Missing;
-        tradedAt_ = figures->LastTrade;
+    if (quote.lastGood) {
+        lastGood_ = *quote.lastGood;
         flags_ |= HasLastGood;
     }
     if (quote.stale) {
@@ -32,15 +25,7 @@ KeptQuote::KeptQuote(const EntryQuote& quote)
 EntryQuote KeptQuote::Quote() const {
     EntryQuote quote;
     if (flags_ & HasLastGood) {
-        QuoteFigures& figures = quote.lastGood.emplace();
-        figures.Open = open_;
-        figures.High = high_;
-        figures.Low = low_;
-        figures.Last = last_;
-        figures.Volume = volume_;
-        figures.Change = change_;
-        figures.Missing = missing_;
-        figures.LastTrade = tradedAt_;
+        quote.lastGood = lastGood_;
     }
     quote.quotedAt = quotedAt_;
     quote.stale = (flags_ & Stale) != 0;

@@ -22,20 +22,12 @@ private:
     };
     enum Flag : std::uint8_t { HasLastGood = 1u << 0, Stale = 1u << 1, HadPrices = 1u << 2, Demo = 1u << 3 };
 
-    // lastGood's, when there is one.
-    double open_ = 0;
-    double high_ = 0;
-    double low_ = 0;
-    double last_ = 0;
-    double volume_ = 0;
-    double change_ = 0;
-    QDateTime tradedAt_;
+    QuoteFigures lastGood_; // when there is one
     QDateTime quotedAt_;
     QDateTime lastTrade_;
     QDateTime staleAt_;
     QString staleReason_;
     std::unique_ptr<Texts> texts_;
-    unsigned missing_ = 0;
     std::uint8_t flags_ = 0;
     std::uint8_t moves_ = 0; // change in the low nibble, percentage in the high
 };
