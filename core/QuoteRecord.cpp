@@ -4,8 +4,8 @@
 #include "core/QuoteProtocol.h"
 
 #include <QList>
-#include <QRegularExpression>
 #include <QStringView>
+#include <optional>
 
 namespace {
 
@@ -22,29 +22,50 @@ bool notGiven(QStringView field) {
     return text.isEmpty() || text.compare(u"N/A", Qt::CaseInsensitive) == 0;
 }
 
+// Reads from `at` a number of `fewest` to `most` ASCII digits followed by the `after` text, moving past both.
+std::optional<int> numberAt(QStringView text, qsizetype& at, int fewest, int most, QStringView after) {
+    int value = 0;
+    int digits = 0;
+    while (at < text.size() && digits < most && text[at] >= u'0' && text[at] <= u'9') {
+        value = value * 10 + (text[at].unicode() - u'0');
+        ++at;
+        ++digits;
+    }
+    if (digits < fewest || text.sliced(at).left(after.size()).compare(after, Qt::CaseInsensitive) != 0) {
+        return std::nullopt;
+    }
+    at += after.size();
+    return value;
+}
+
 } // namespace
 
 QDateTime QuoteLineTradeTime(QStringView date, QStringView time) {
-    static const QRegularExpression datePattern(QStringLiteral(R"(^(\d{1,2})/(\d{1,2})/(\d{4})$)"));
-    static const QRegularExpression timePattern(QStringLiteral(R"(^(\d{1,2}):(\d{2})([ap]m)$)"),
-                                                QRegularExpression::CaseInsensitiveOption);
-    const auto d = datePattern.match(unquoted(date));
-    const auto t = timePattern.match(unquoted(time));
-    if (!d.hasMatch() || !t.hasMatch()) {
+    // Read by hand: two patterns matched for every quote cost more than the rest of its reading.
+    const QStringView dateText = unquoted(date);
+    const QStringView timeText = unquoted(time);
+    qsizetype at = 0;
+    const std::optional<int> month = numberAt(dateText, at, 1, 2, u"/");
+    const std::optional<int> day = month ? numberAt(dateText, at, 1, 2, u"/") : std::nullopt;
+    const std::optional<int> year = day ? numberAt(dateText, at, 4, 4, u"") : std::nullopt;
+    if (!year || at != dateText.size()) {
         return {};
     }
-    const int hour12 = t.capturedView(1).toInt();
-    if (hour12 < 1 || hour12 > 12) {
+    at = 0;
+    const std::optional<int> hour12 = numberAt(timeText, at, 1, 2, u":");
+    const std::optional<int> minute = hour12 ? numberAt(timeText, at, 2, 2, u"") : std::nullopt;
+    const QStringView half = timeText.sliced(at);
+    const bool am = half.compare(u"am", Qt::CaseInsensitive) == 0;
+    const bool pm = half.compare(u"pm", Qt::CaseInsensitive) == 0;
+    if (!minute || (!am && !pm) || *hour12 < 1 || *hour12 > 12) {
         return {};
     }
-    const bool pm = t.capturedView(3).compare(u"pm", Qt::CaseInsensitive) == 0;
-    const int hour = hour12 % 12 + (pm ? 12 : 0);
-    const QDate day(d.capturedView(3).toInt(), d.capturedView(1).toInt(), d.capturedView(2).toInt());
-    const QTime clock(hour, t.capturedView(2).toInt());
-    if (!day.isValid() || !clock.isValid()) {
+    const QDate calendarDay(*year, *month, *day);
+    const QTime clock(*hour12 % 12 + (pm ? 12 : 0), *minute);
+    if (!calendarDay.isValid() || !clock.isValid()) {
         return {};
     }
-    return QDateTime(day, clock, Qt::UTC);
+    return QDateTime(calendarDay, clock, Qt::UTC);
 }
 
 QuoteRecord ParseQuoteReply(const QString& reply) {

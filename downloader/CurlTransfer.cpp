@@ -2,21 +2,23 @@
 
 #include "downloader/CurlDriver.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
-bool isStatusLine(const QByteArray& line) {
+bool isStatusLine(QByteArrayView line) {
     return line.startsWith("HTTP/");
 }
 
-int statusCodeOf(const QByteArray& statusLine) {
+int statusCodeOf(QByteArrayView statusLine) {
     const qsizetype blank = statusLine.indexOf(' ');
     if (blank < 0) {
         return 0;
     }
     bool ok = false;
-    const int code = statusLine.mid(blank + 1, 3).toInt(&ok);
+    const QByteArrayView rest = statusLine.sliced(blank + 1);
+    const int code = rest.first(std::min<qsizetype>(3, rest.size())).toInt(&ok);
     return ok ? code : 0;
 }
 
@@ -104,7 +106,7 @@ bool CurlTransfer::configure(const SessionSettings& session, const TransferReque
 size_t CurlTransfer::onHeader(char* data, size_t size, size_t count, void* self) {
     auto* t = static_cast<CurlTransfer*>(self);
     const size_t length = size * count;
-    QByteArray line(data, qsizetype(length));
+    QByteArrayView line(data, qsizetype(length));
     t->lastActivity_ = Clock::now();
     if (isStatusLine(line)) {
         // A new response (after an interim one) replaces what came before.
@@ -120,7 +122,7 @@ size_t CurlTransfer::onHeader(char* data, size_t size, size_t count, void* self)
         }
         return length;
     }
-    t->rawHeaders_ += line + "\r\n";
+    t->rawHeaders_.append(line).append("\r\n");
     return length;
 }
 

@@ -17,7 +17,7 @@ constexpr std::uint32_t HeaderBufferSize = 1024;
 // lower case) is followed by exactly the given lower-case text; it runs up to the CR LF that ends its line.
 std::optional<QString> headerValue(const QByteArray& buffer, const QByteArray& lowered,
                                    const char* nameColonBlank) {
-    const QByteArray name(nameColonBlank);
+    const QByteArrayView name(nameColonBlank);
     const qsizetype match = lowered.indexOf(name);
     if (match < 0) {
         return std::nullopt;
@@ -30,7 +30,7 @@ std::optional<QString> headerValue(const QByteArray& buffer, const QByteArray& l
     if (end < 0) {
         end = buffer.size();
     }
-    return QString::fromLatin1(buffer.mid(start, end - start));
+    return QString::fromLatin1(QByteArrayView(buffer).sliced(start, end - start));
 }
 
 // Digits with an optional sign and surrounding blanks; anything else, or a value outside 32 bits, throws.

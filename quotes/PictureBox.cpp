@@ -11,6 +11,8 @@
 namespace {
 
 constexpr std::size_t MostStrokesKept = 16;
+// Enough for every label of a progress bar; a box that prints ever new texts starts its widths afresh.
+constexpr qsizetype MostWidthsKept = 256;
 
 } // namespace
 
@@ -68,11 +70,13 @@ double PictureBox::TextWidth(const QString& text) const {
 }
 
 double PictureBox::advance(const QString& text) const {
-    if (measured_ != text) {
-        measuredAdvance_ = metrics().horizontalAdvance(text);
-        measured_ = text;
+    if (const auto known = advances_.constFind(text); known != advances_.constEnd()) {
+        return *known;
     }
-    return measuredAdvance_;
+    if (advances_.size() >= MostWidthsKept) {
+        advances_.clear();
+    }
+    return *advances_.insert(text, metrics().horizontalAdvance(text));
 }
 
 const QFontMetricsF& PictureBox::metrics() const {
@@ -111,7 +115,7 @@ void PictureBox::resizeEvent(QResizeEvent* event) {
 void PictureBox::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
         metrics_.reset();
-        measured_.reset();
+        advances_.clear();
     }
     QWidget::changeEvent(event);
 }

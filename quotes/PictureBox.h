@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -87,9 +88,8 @@ private:
     QImage image_;
     std::vector<Stroke> shown_;   // the strokes the image shows since its clear; empty when unknown
     std::vector<Stroke> pending_; // the strokes drawn since the image was last painted
-    // What is known of the box's font, forgotten when the font changes: its measures, the last text measured
-    // in it and that text's width in pixels. A bar measures the same label row after row.
+    // What is known of the box's font, forgotten when the font changes: its measures and the widths in pixels
+    // of the texts measured in it. A bar measures the same hundred or so labels run after run.
     mutable std::optional<QFontMetricsF> metrics_;
-    mutable std::optional<QString> measured_;
-    mutable double measuredAdvance_ = 0;
+    mutable QHash<QString, double> advances_;
 };

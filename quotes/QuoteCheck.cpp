@@ -1,7 +1,6 @@
 #include "QuoteCheck.h"
 
 #include <QCoreApplication>
-#include <QList>
 #include <QRegularExpression>
 #include <QStringView>
 
@@ -35,18 +34,20 @@ std::optional<QString> WhyNotAQuote(const QString& symbol, const QString& reply)
                    ? QCoreApplication::translate("Refresh", "the quote service sent no text")
                    : QCoreApplication::translate("Refresh", "the quote service answered \"%1\"").arg(shown);
     };
-    const QList<QStringView> fields = QStringView(reply).split(u',');
-    if (fields.size() < 2) {
+    const QStringView text(reply);
+    const qsizetype firstComma = text.indexOf(u',');
+    if (firstComma < 0) {
         return answered();
     }
-    if (unquoted(fields[0]).compare(symbol, Qt::CaseInsensitive) != 0) {
+    if (unquoted(text.first(firstComma)).compare(symbol, Qt::CaseInsensitive) != 0) {
         return answered();
     }
-    if (!startsWithNumber(fields[1])) {
+    // No part of a number's start is a comma, so the price is read from the text after the code.
+    if (!startsWithNumber(text.sliced(firstComma + 1))) {
         return QCoreApplication::translate("Refresh", "the quote service has no price for it: \"%1\"")
             .arg(FirstLineOf(reply));
     }
-    if (fields.size() < QuoteFields) {
+    if (text.count(u',') + 1 < QuoteFields) {
         return QCoreApplication::translate("Refresh", "the quote service sent an incomplete quote: \"%1\"")
             .arg(FirstLineOf(reply));
     }

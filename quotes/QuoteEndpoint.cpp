@@ -20,13 +20,13 @@ bool BypassesProxy(const QuoteEndpoint& endpoint) {
         return true;
     }
     // "host", "host:port", "[v6]" or "[v6]:port".
-    const QString& hostPort = endpoint.hostPort;
-    QString host = hostPort;
+    const QStringView hostPort(endpoint.hostPort);
+    QStringView host = hostPort;
     if (hostPort.startsWith(u'[')) {
         host = hostPort.mid(1, hostPort.indexOf(u']') - 1);
     } else if (hostPort.count(u':') == 1) {
-        host = hostPort.section(u':', 0, 0);
+        host = hostPort.first(hostPort.indexOf(u':'));
     }
-    return host == QLatin1String("127.0.0.1") || host == QLatin1String("::1") ||
-           host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
+    return host == QLatin1StringView("127.0.0.1") || host == QLatin1StringView("::1") ||
+           host.compare(QLatin1StringView("localhost"), Qt::CaseInsensitive) == 0;
 }

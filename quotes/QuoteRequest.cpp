@@ -38,8 +38,15 @@ private:
 };
 
 bool isSuccess(const QString& statusLine) {
-    const QStringList parts = statusLine.split(u' ');
-    return parts.size() >= 2 && parts[1].size() == 3 && parts[1].startsWith(u'2');
+    // The second word, as a blank cuts it, is three characters starting with 2.
+    const qsizetype blank = statusLine.indexOf(u' ');
+    if (blank < 0) {
+        return false;
+    }
+    const qsizetype next = statusLine.indexOf(u' ', blank + 1);
+    const QStringView code =
+        QStringView(statusLine).sliced(blank + 1, (next < 0 ? statusLine.size() : next) - blank - 1);
+    return code.size() == 3 && code.startsWith(u'2');
 }
 
 // "HTTP/1.1 404 Not Found" reads "404 Not Found".

@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,13 +26,17 @@ ReplyFile::ReplyFile(const QString& directory) {
     const QDir folder(directory);
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {
         const QString path = folder.filePath(randomName());
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner)) {
+        // The system's own calls: a file made and removed for every quote is worth no more than they cost.
+        const QByteArray name = QFile::encodeName(path);
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
             path_ = path;
+            name_ = name;
             return;
         }
         // Only a name taken meanwhile is worth another try.
-        if (!QFileInfo::exists(path)) {
+        if (errno != EEXIST) {
             return;
         }
     }
@@ -38,6 +44,6 @@ ReplyFile::ReplyFile(const QString& directory) {
 
 ReplyFile::~ReplyFile() {
     if (Made()) {
-        QFile::remove(path_);
+        ::unlink(name_.constData());
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // A file of one reply, made new in the directory by this call alone (never one that was there, nor one a link
@@ -17,4 +18,5 @@ public:
 
 private:
     QString path_;
+    QByteArray name_; // the path as the system spells it
 };

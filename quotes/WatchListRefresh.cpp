@@ -130,14 +130,14 @@ void RefreshWatchList(RefreshTarget target, const FreshQuoteHook& freshQuote) {
             if (target.endpoint.details) {
                 guarded([&] { details = target.endpoint.details(code); });
             }
-            MarkQuoteFresh(*target.grid, row, quote.record, percentage, QDateTime::currentDateTime(),
+            MarkQuoteFresh(*target.grid, row, quote.record, percentage, QDateTime::currentDateTimeUtc(),
                            target.endpoint.demo, details);
             if (freshQuote) {
                 guarded([&] { freshQuote(row, quote.record); });
             }
         } else {
             ++failed;
-            MarkQuoteStale(*target.grid, row, *reasons.insert(quote.reason), QDateTime::currentDateTime());
+            MarkQuoteStale(*target.grid, row, *reasons.insert(quote.reason), QDateTime::currentDateTimeUtc());
         }
         guarded([&] { progress = ProgressPercent(row, target.grid->Rows()); });
         drawProgress(*target.bar, progress, QCoreApplication::translate("Refresh", "Updating Watchlist"));

@@ -8,9 +8,12 @@
 
 namespace {
 
+// In the desktop's time zone, whichever a time was taken in: a refresh takes its times in UTC, which costs no
+// look at the zone for every row.
 QString timeText(const QDateTime& time, const QDateTime& now) {
-    return time.date() == now.date() ? time.toString(QStringLiteral("HH:mm"))
-                                     : time.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    const QDateTime local = time.toLocalTime();
+    return local.date() == now.toLocalTime().date() ? local.toString(QStringLiteral("HH:mm"))
+                                                    : local.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
 // A reason that ends its own sentence gets no second full stop.

@@ -18,9 +18,11 @@
 #include <QApplication>
 #include <QBrush>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <ctime>
 
 namespace {
 
@@ -776,6 +778,24 @@ private slots:
         QFETCH(QString, note);
         const QDateTime at(QDate(2024, 3, 5), QTime(14, 32));
         QCOMPARE(StaleNote("the quote service answered 404 Not Found", at, lastGood, hasPrices), note);
+    }
+
+    // A refresh takes its times in UTC; the note tells them in the desktop's time zone.
+    void staleNoteTellsTheLocalTime() {
+        const QByteArray zone = qgetenv("TZ");
+        const auto restore = qScopeGuard([&] {
+            if (zone.isNull()) {
+                qunsetenv("TZ");
+            } else {
+                qputenv("TZ", zone);
+            }
+            tzset();
+        });
+        qputenv("TZ", "EAT-3"); // three hours ahead of UTC, all year
+        tzset();
+        const QDateTime at(QDate(2024, 3, 5), QTime(11, 32), Qt::UTC);
+        QCOMPARE(StaleNote("refused", at, at.addSecs(-30 * 60), true),
+                 "No quote at 14:32: refused. Prices from 14:02.");
     }
 
     void replyWithoutAQuoteLineKeepsThatRowsPrices() {
