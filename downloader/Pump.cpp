@@ -9,8 +9,9 @@ namespace {
 
 // The downloader's steps follow one another within microseconds, and a pass over every event source (the
 // display's input, timers, sockets) costs more than most of them. Within this time of the last such pass,
-// nothing a person did has waited long enough to see, so only the events posted meanwhile are sent.
-constexpr std::chrono::microseconds FullPassSpacing{200};
+// nothing a person did has waited long enough to see (a screen shows a new frame every 7 to 17 ms), so only
+// the events posted meanwhile are sent.
+constexpr std::chrono::microseconds FullPassSpacing{1000};
 
 PumpHook& currentHook() {
     static PumpHook hook;
