@@ -3,8 +3,9 @@
 #include "common/NumberText.h"
 #include "core/QuoteProtocol.h"
 
-#include <QList>
+#include <QStringTokenizer>
 #include <QStringView>
+#include <QVarLengthArray>
 #include <optional>
 
 namespace {
@@ -71,8 +72,13 @@ QDateTime QuoteLineTradeTime(QStringView date, QStringView time) {
 QuoteRecord ParseQuoteReply(const QString& reply) {
     using namespace QuoteProtocol;
     QuoteRecord record;
-    // Cutting the empty text gives no fields at all.
-    const QList<QStringView> fields = reply.isEmpty() ? QList<QStringView>() : QStringView(reply).split(u',');
+    // Cutting the empty text gives no fields at all. A quote line's fields fit on the stack.
+    QVarLengthArray<QStringView, 16> fields;
+    if (!reply.isEmpty()) {
+        for (const QStringView field : QStringView(reply).tokenize(u',')) {
+            fields.append(field);
+        }
+    }
     const struct {
         qsizetype field;
         double QuoteRecord::*number;

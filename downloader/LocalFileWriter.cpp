@@ -17,6 +17,11 @@ FileError systemFailure(const std::string& what, int code) {
     return FileError(what + ": " + std::generic_category().message(code));
 }
 
+bool appendTo(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_APPEND) == 0;
+}
+
 } // namespace
 
 LocalFileWriter::~LocalFileWriter() {
@@ -40,12 +45,9 @@ void LocalFileWriter::open(const QString& path, bool fresh) {
         ::close(fd);
         throw FileError("the local file is not a writable regular file");
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    // An empty file is left as it is: truncating it anyway makes ext4 flush it to disk when it is closed.
-    const bool emptying = fresh && info.st_size > 0;
-    const bool ready = flags >= 0 &&
-                       ::fcntl(fd, F_SETFL, (flags & ~O_NONBLOCK) | (fresh ? 0 : O_APPEND)) == 0 &&
-                       (!emptying || ::ftruncate(fd, 0) == 0);
+    // Not blocking means nothing to a regular file, so only an append changes how the file is open. An empty
+    // file is left as it is: truncating it anyway makes ext4 flush it to disk when it is closed.
+    const bool ready = fresh ? info.st_size == 0 || ::ftruncate(fd, 0) == 0 : appendTo(fd);
     if (!ready) {
         const int code = errno;
         ::close(fd);

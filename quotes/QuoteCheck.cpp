@@ -1,7 +1,6 @@
 #include "QuoteCheck.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 #include <QStringView>
 
 namespace {
@@ -19,9 +18,24 @@ QStringView unquoted(QStringView field) {
     return field.trimmed();
 }
 
+bool isDigit(QStringView text, qsizetype at) {
+    return at < text.size() && text[at] >= u'0' && text[at] <= u'9';
+}
+
+bool isBlank(QChar c) {
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+// ASCII blanks, a sign maybe, then a digit or a point and a digit.
 bool startsWithNumber(QStringView field) {
-    static const QRegularExpression number(QStringLiteral(R"(^\s*[+-]?(\d|\.\d))"));
-    return number.match(field).hasMatch();
+    qsizetype at = 0;
+    while (at < field.size() && isBlank(field[at])) {
+        ++at;
+    }
+    if (at < field.size() && (field[at] == u'+' || field[at] == u'-')) {
+        ++at;
+    }
+    return isDigit(field, at) || (at < field.size() && field[at] == u'.' && isDigit(field, at + 1));
 }
 
 } // namespace
