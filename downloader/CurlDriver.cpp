@@ -83,6 +83,10 @@ void CurlDriver::perform() {
 
 bool CurlDriver::waitUntil(CurlTransfer& transfer, const std::function<bool()>& ready,
                            std::chrono::milliseconds stall) {
+    // What came in with an earlier turn of the transfers (a body with its headers) needs no turn of its own.
+    if (!transfer.closed() && ready()) {
+        return true;
+    }
     for (;;) {
         if (const auto outcome = step(transfer, ready, stall)) {
             return *outcome;
