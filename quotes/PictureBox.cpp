@@ -13,6 +13,8 @@ namespace {
 constexpr std::size_t MostStrokesKept = 16;
 // Enough for every label of a progress bar; a box that prints ever new texts starts its widths afresh.
 constexpr qsizetype MostWidthsKept = 256;
+// The first letter past Cyrillic and Armenian: Hebrew, Arabic and the scripts after them join or combine.
+constexpr QChar LaidOutWhole(u'\u0590');
 
 } // namespace
 
@@ -70,6 +72,21 @@ double PictureBox::TextWidth(const QString& text) const {
 }
 
 double PictureBox::advance(const QString& text) const {
+    // A bar's label is new with every percent, and laying a whole text out costs more than the rest of a
+    // row's drawing. Letters of the alphabetic scripts (Latin, Greek, Cyrillic) keep their shapes side by
+    // side, so their widths are added up, each letter measured once; only kerning is left aside, which moves
+    // a label by under a pixel. A text in any other script is laid out whole.
+    const bool alphabetic = std::all_of(text.begin(), text.end(), [](QChar c) { return c < LaidOutWhole; });
+    if (alphabetic) {
+        double sum = 0;
+        for (const QChar c : text) {
+            const auto known = letterAdvances_.constFind(c.unicode());
+            sum += known != letterAdvances_.constEnd()
+                       ? *known
+                       : *letterAdvances_.insert(c.unicode(), metrics().horizontalAdvance(c));
+        }
+        return sum;
+    }
     if (const auto known = advances_.constFind(text); known != advances_.constEnd()) {
         return *known;
     }
@@ -116,6 +133,7 @@ void PictureBox::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
         metrics_.reset();
         advances_.clear();
+        letterAdvances_.clear();
     }
     QWidget::changeEvent(event);
 }

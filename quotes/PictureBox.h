@@ -89,7 +89,8 @@ private:
     std::vector<Stroke> shown_;   // the strokes the image shows since its clear; empty when unknown
     std::vector<Stroke> pending_; // the strokes drawn since the image was last painted
     // What is known of the box's font, forgotten when the font changes: its measures and the widths in pixels
-    // of the texts measured in it. A bar measures the same hundred or so labels run after run.
+    // of the letters and the texts measured in it.
     mutable std::optional<QFontMetricsF> metrics_;
+    mutable QHash<char16_t, double> letterAdvances_;
     mutable QHash<QString, double> advances_;
 };

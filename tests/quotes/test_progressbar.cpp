@@ -4,6 +4,7 @@
 #include "tests/support/TestRegistry.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
@@ -240,6 +241,26 @@ private slots:
         const qsizetype placed =
             std::count_if(texts.begin(), texts.end(), [](const QString& text) { return text.size() < 100; });
         QCOMPARE(printed.count(), placed);
+    }
+
+    // A text's measured width is the width it takes when laid out, to within a pixel: the labels of the bar
+    // in the alphabetic scripts, and exactly in a script whose letters join.
+    void textWidthIsTheLaidOutWidth_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("within");
+        QTest::newRow("Latin") << "Updating Watchlist 45 %" << 1.0;
+        QTest::newRow("accents") << "Mise à jour effectuée 100 %" << 1.0;
+        QTest::newRow("Cyrillic") << QString::fromUtf8("Обновление списка 7 %") << 1.0;
+        QTest::newRow("Arabic") << QString::fromUtf8("تحديث القائمة 45 %") << 0.0;
+    }
+    void textWidthIsTheLaidOutWidth() {
+        QFETCH(QString, text);
+        QFETCH(double, within);
+        PictureBox box;
+        box.resize(400, 40); // no scale: the box counts in pixels
+        const double laidOut = QFontMetricsF(box.font()).horizontalAdvance(text);
+        QVERIFY2(qAbs(box.TextWidth(text) - laidOut) <= within,
+                 qPrintable(QStringLiteral("%1 against %2").arg(box.TextWidth(text)).arg(laidOut)));
     }
 
     void printMovesToTheNextLine() {
