@@ -83,7 +83,7 @@ double PictureBox::advance(const QString& text) const {
             const auto known = letterAdvances_.constFind(c.unicode());
             sum += known != letterAdvances_.constEnd()
                        ? *known
-                       : *letterAdvances_.insert(c.unicode(), metrics().horizontalAdvance(c));
+                       : *letterAdvances_.insert(c.unicode(), measures().metrics.horizontalAdvance(c));
         }
         return sum;
     }
@@ -93,24 +93,24 @@ double PictureBox::advance(const QString& text) const {
     if (advances_.size() >= MostWidthsKept) {
         advances_.clear();
     }
-    return *advances_.insert(text, metrics().horizontalAdvance(text));
+    return *advances_.insert(text, measures().metrics.horizontalAdvance(text));
 }
 
-const QFontMetricsF& PictureBox::metrics() const {
-    if (!metrics_) {
-        metrics_.emplace(font());
+const PictureBox::FontMeasures& PictureBox::measures() const {
+    if (!measures_) {
+        measures_.emplace(font());
     }
-    return *metrics_;
+    return *measures_;
 }
 
 double PictureBox::TextHeight(const QString& text) const {
     Q_UNUSED(text); // one line: every text is as high as the font
-    return metrics().height() / pixelsPerUnitY();
+    return measures().height / pixelsPerUnitY();
 }
 
 void PictureBox::Print(const QString& text) {
     const QPointF at = toPixels(currentX_, currentY_);
-    draw(Stroke{Stroke::Text, foreColour_, {}, at.x(), at.y() + metrics().ascent(), font(), text});
+    draw(Stroke{Stroke::Text, foreColour_, {}, at.x(), at.y() + measures().ascent, font(), text});
     currentX_ = ScaleLeft();
     currentY_ += TextHeight(text);
     setAccessibleDescription(text);
@@ -131,7 +131,7 @@ void PictureBox::resizeEvent(QResizeEvent* event) {
 
 void PictureBox::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
-        metrics_.reset();
+        measures_.reset();
         advances_.clear();
         letterAdvances_.clear();
     }
@@ -163,6 +163,7 @@ QImage& PictureBox::canvas() {
     // A new size keeps what was drawn at its place; the uncovered part takes the background colour.
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = size() * ratio;
+    canvasSize_ = size();
     if (!image_.isNull() && image_.size() == pixels && image_.devicePixelRatio() == ratio) {
         return image_;
     }
@@ -181,7 +182,11 @@ QImage& PictureBox::canvas() {
 }
 
 void PictureBox::draw(const Stroke& stroke) {
-    canvas();
+    // Asking a hidden box for its pixel ratio costs more than the rest of a stroke, so a ratio of its own
+    // (the window moved to another screen) is taken in from the next clear on; a new size at once.
+    if (stroke.kind == Stroke::Clear || size() != canvasSize_) {
+        canvas();
+    }
     // A clear covers all that was drawn before it.
     if (stroke.kind == Stroke::Clear) {
         pending_.clear();

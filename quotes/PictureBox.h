@@ -78,7 +78,15 @@ private:
     void paint(const Stroke& stroke);
     void catchUp(); // the image shows every stroke drawn
     double advance(const QString& text) const;
-    const QFontMetricsF& metrics() const;
+    // The box's font's measures, with the two asked for every line kept as numbers.
+    struct FontMeasures {
+        explicit FontMeasures(const QFont& font)
+            : metrics(font), height(metrics.height()), ascent(metrics.ascent()) {}
+        QFontMetricsF metrics;
+        double height;
+        double ascent;
+    };
+    const FontMeasures& measures() const;
 
     std::optional<QRectF> userScale_;
     std::uint32_t backColour_;
@@ -86,11 +94,12 @@ private:
     double currentX_ = 0;
     double currentY_ = 0;
     QImage image_;
+    QSize canvasSize_;            // the box's size when the image was fitted to it
     std::vector<Stroke> shown_;   // the strokes the image shows since its clear; empty when unknown
     std::vector<Stroke> pending_; // the strokes drawn since the image was last painted
     // What is known of the box's font, forgotten when the font changes: its measures and the widths in pixels
     // of the letters and the texts measured in it.
-    mutable std::optional<QFontMetricsF> metrics_;
+    mutable std::optional<FontMeasures> measures_;
     mutable QHash<char16_t, double> letterAdvances_;
     mutable QHash<QString, double> advances_;
 };
