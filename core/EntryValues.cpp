@@ -113,7 +113,7 @@ void EntryValues::Set(int column, const QVariant& value, int widen) {
         return;
     }
     if (value.typeId() == QMetaType::Double) {
-        word(column) = std::bit_cast<std::uint64_t>(value.toDouble());
+        word(column) = std::bit_cast<std::uint64_t>(value.value<double>());
         setKind(column, Number);
         return;
     }

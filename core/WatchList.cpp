@@ -20,9 +20,10 @@ QVariant WatchList::Value(int entry, int column) const {
     return entries_[entry].values.At(column);
 }
 
-void WatchList::SetValue(int entry, int column, QVariant value) {
-    // A row that takes figures takes them all: it grows to every column at once, not one move a figure.
-    entries_[entry].values.Set(column, value, column > CodeColumn ? columns_ : column + 1);
+void WatchList::SetValue(int entry, int column, const QVariant& value) {
+    // A row made by its first value takes every column at once: its figures follow, and growing it for them
+    // would copy it again.
+    entries_[entry].values.Set(column, value, columns_);
 }
 
 QString WatchList::Code(int entry) const {
@@ -106,10 +107,12 @@ WatchList::Entry WatchList::entryFrom(const ListRow& values) const {
     while (kept > 0 && !values[kept - 1].isValid()) {
         --kept;
     }
+    // As a row made by its first value: every column at once.
+    const int width = kept == 0 ? 0 : columns_;
     Entry entry;
-    entry.values.Resize(int(kept));
+    entry.values.Resize(width);
     for (std::size_t column = 0; column < kept; ++column) {
-        entry.values.Set(int(column), values[column], int(kept));
+        entry.values.Set(int(column), values[column], width);
     }
     return entry;
 }

@@ -27,7 +27,7 @@ public:
     std::optional<double> Number(int entry, int column) const {
         return entries_[entry].values.NumberAt(column);
     }
-    void SetValue(int entry, int column, QVariant value);
+    void SetValue(int entry, int column, const QVariant& value);
     // The code as text; a number kept there reads as the grid shows it.
     QString Code(int entry) const;
 
