@@ -94,14 +94,17 @@ QuoteResult askForQuote(const QString& symbol, const QuoteEndpoint& endpoint, Qu
 
         clsDownloader downloader;
         const WaitingRequest waiting(downloader);
-        QObject::connect(&downloader, &clsDownloader::DownloadComplete, [&] { complete = true; });
-        QObject::connect(&downloader, &clsDownloader::DownloadProgress,
-                         [&](qint32& count) { received = count; });
-        QObject::connect(&downloader, &clsDownloader::DownloadError, [&](QString& text) {
-            if (downloadError.isEmpty()) {
-                downloadError = text;
-            }
-        });
+        const QMetaObject::Connection listeners[] = {
+            QObject::connect(&downloader, &clsDownloader::DownloadComplete, [&] { complete = true; }),
+            QObject::connect(&downloader, &clsDownloader::DownloadProgress,
+                             [&](qint32& count) { received = count; }),
+            QObject::connect(&downloader, &clsDownloader::DownloadError,
+                             [&](QString& text) {
+                                 if (downloadError.isEmpty()) {
+                                     downloadError = text;
+                                 }
+                             }),
+        };
         // A service on this machine: a proxy from the environment must not see its requests.
         downloader.setConnectType(BypassesProxy(endpoint) ? clsDownloader::ConnectDirect
                                                           : clsDownloader::ConnectPreconfigured);
@@ -125,7 +128,10 @@ QuoteResult askForQuote(const QString& symbol, const QuoteEndpoint& endpoint, Qu
         } else if (failure.isEmpty()) {
             failure = downloadError;
         }
-        QObject::disconnect(&downloader, nullptr, nullptr, nullptr);
+        // Each by its own handle: taking every connection at once looks each signal up by name.
+        for (const QMetaObject::Connection& listener : listeners) {
+            QObject::disconnect(listener);
+        }
         downloader.Disconnect();
         downloader.CancelDownload();
     } catch (const std::exception& error) {

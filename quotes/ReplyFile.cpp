@@ -13,9 +13,13 @@ constexpr int NameAttempts = 16;
 
 QString randomName() {
     static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    constexpr quint64 Count = sizeof Letters - 1;
+    // One draw for all six letters: 62 to the sixth power is far below 2 to the 64th.
+    quint64 draw = QRandomGenerator::global()->generate64();
     QString part(6, u'x');
     for (QChar& letter : part) {
-        letter = QLatin1Char(Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))]);
+        letter = QLatin1Char(Letters[draw % Count]);
+        draw /= Count;
     }
     return QStringLiteral("tvdata-") + part + QStringLiteral(".tmp");
 }
