@@ -102,26 +102,32 @@ void EntryValues::ReadInto(int column, QVariant& value) const {
 }
 
 void EntryValues::Set(int column, const QVariant& value, int widen) {
+    // Most values a list takes are prices: a double is told by its type's address and stored at once.
+    const QMetaType type = value.metaType();
+    const bool number = type == QMetaType::fromType<double>();
     if (column >= size_) {
-        if (!value.isValid()) {
+        if (!number && !type.isValid()) {
             return;
         }
         Resize(std::max(column + 1, widen));
     }
-    release(column);
-    if (!value.isValid()) {
-        return;
-    }
-    if (value.typeId() == QMetaType::Double) {
-        word(column) = std::bit_cast<std::uint64_t>(value.value<double>());
+    if (number) {
+        if (kind(column) == Text) {
+            delete text(column);
+        }
+        word(column) = std::bit_cast<std::uint64_t>(*static_cast<const double*>(value.constData()));
         setKind(column, Number);
         return;
     }
+    release(column);
+    if (!type.isValid()) {
+        return;
+    }
     QString shown = value.toString();
-    double number = 0;
+    double moveNumber = 0;
     bool comma = false;
-    if (readMove(shown, number, comma)) {
-        word(column) = std::bit_cast<std::uint64_t>(number);
+    if (readMove(shown, moveNumber, comma)) {
+        word(column) = std::bit_cast<std::uint64_t>(moveNumber);
         setKind(column, comma ? MoveWithComma : MoveWithPoint);
         return;
     }
