@@ -25,7 +25,7 @@ bool appendTo(int fd) {
 } // namespace
 
 LocalFileWriter::~LocalFileWriter() {
-    close();
+    release();
 }
 
 void LocalFileWriter::open(const QString& path, bool fresh) {
@@ -45,15 +45,16 @@ void LocalFileWriter::open(const QString& path, bool fresh) {
         ::close(fd);
         throw FileError("the local file is not a writable regular file");
     }
-    // Not blocking means nothing to a regular file, so only an append changes how the file is open. An empty
-    // file is left as it is: truncating it anyway makes ext4 flush it to disk when it is closed.
-    const bool ready = fresh ? info.st_size == 0 || ::ftruncate(fd, 0) == 0 : appendTo(fd);
-    if (!ready) {
+    // Not blocking means nothing to a regular file, so only an append changes how the file is open. A fresh
+    // file is not emptied here: emptying a file with content makes ext4 flush it to disk when it is closed.
+    if (!fresh && !appendTo(fd)) {
         const int code = errno;
         ::close(fd);
         throw systemFailure("the local file cannot be prepared for writing", code);
     }
     fd_ = fd;
+    oldSize_ = fresh ? info.st_size : 0;
+    written_ = 0;
 }
 
 void LocalFileWriter::write(const char* data, qsizetype size) {
@@ -73,13 +74,23 @@ void LocalFileWriter::write(const char* data, qsizetype size) {
         }
         data += written;
         size -= written;
+        written_ += written;
     }
 }
 
 void LocalFileWriter::close() {
-    if (fd_ < 0) {
-        return;
+    if (const int code = release(); code != 0) {
+        throw systemFailure("cannot cut off the local file's old content", code);
     }
+}
+
+int LocalFileWriter::release() noexcept {
+    if (fd_ < 0) {
+        return 0;
+    }
+    const int code = written_ < oldSize_ && ::ftruncate(fd_, written_) != 0 ? errno : 0;
     ::close(fd_);
     fd_ = -1;
+    oldSize_ = 0;
+    return code;
 }

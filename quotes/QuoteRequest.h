@@ -27,8 +27,9 @@ struct QuoteResult {
     bool serviceDown = false;
 };
 
-// Fetches and reads one symbol's quote from the endpoint. Each call writes the reply to a new file of its
-// own, readable by the user alone, and removes it before returning. Never fails.
+// Fetches and reads one symbol's quote from the endpoint. Each call writes the reply to a file of its own,
+// readable by the user alone, and removes it before returning; while a ReplyFileReuse lives, the file is
+// kept for the next call instead. Never fails.
 QuoteResult GetQuote(const QString& symbol, const QuoteEndpoint& endpoint,
                      QuoteAllowance allowance = QuoteAllowance::Full);
 

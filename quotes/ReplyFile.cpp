@@ -5,7 +5,10 @@
 #include <QRandomGenerator>
 #include <cerrno>
 #include <fcntl.h>
+#include <iterator>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -24,9 +27,49 @@ QString randomName() {
     return QStringLiteral("tvdata-") + part + QStringLiteral(".tmp");
 }
 
+struct KeptFile {
+    QString directory;
+    QString path;
+    QByteArray name;
+    int fd;
+    quint64 device;
+    quint64 inode;
+};
+
+// Per thread, so a request on one thread never writes into a file another thread's request holds.
+struct Reuse {
+    int scopes = 0;
+    std::vector<KeptFile> idle;
+};
+thread_local Reuse reuse;
+
+// A file removed or replaced meanwhile is no longer this program's to write or remove.
+bool stillKept(const KeptFile& kept) {
+    struct stat info {};
+    return ::lstat(kept.name.constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+           quint64(info.st_dev) == kept.device && quint64(info.st_ino) == kept.inode;
+}
+
 } // namespace
 
-ReplyFile::ReplyFile(const QString& directory) {
+ReplyFile::ReplyFile(const QString& directory) : directory_(directory) {
+    for (auto kept = reuse.idle.rbegin(); kept != reuse.idle.rend(); ++kept) {
+        if (kept->directory != directory) {
+            continue;
+        }
+        const KeptFile taken = std::move(*kept);
+        reuse.idle.erase(std::next(kept).base());
+        if (stillKept(taken)) {
+            path_ = taken.path;
+            name_ = taken.name;
+            fd_ = taken.fd;
+            device_ = taken.device;
+            inode_ = taken.inode;
+            return;
+        }
+        ::close(taken.fd);
+        break;
+    }
     const QDir folder(directory);
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {
         const QString path = folder.filePath(randomName());
@@ -34,9 +77,16 @@ ReplyFile::ReplyFile(const QString& directory) {
         const QByteArray name = QFile::encodeName(path);
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
-            ::close(fd);
             path_ = path;
             name_ = name;
+            // Kept for another reply only when it can be told apart from a file put in its place.
+            if (struct stat info{}; ::fstat(fd, &info) == 0) {
+                fd_ = fd;
+                device_ = info.st_dev;
+                inode_ = info.st_ino;
+            } else {
+                ::close(fd);
+            }
             return;
         }
         // Only a name taken meanwhile is worth another try.
@@ -47,7 +97,32 @@ ReplyFile::ReplyFile(const QString& directory) {
 }
 
 ReplyFile::~ReplyFile() {
-    if (Made()) {
-        ::unlink(name_.constData());
+    if (!Made()) {
+        return;
     }
+    if (reuse.scopes > 0 && fd_ >= 0) {
+        reuse.idle.push_back({directory_, path_, name_, fd_, device_, inode_});
+        return;
+    }
+    ::unlink(name_.constData());
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+ReplyFileReuse::ReplyFileReuse() {
+    ++reuse.scopes;
+}
+
+ReplyFileReuse::~ReplyFileReuse() {
+    if (--reuse.scopes > 0) {
+        return;
+    }
+    for (const KeptFile& kept : reuse.idle) {
+        if (stillKept(kept)) {
+            ::unlink(kept.name.constData());
+        }
+        ::close(kept.fd);
+    }
+    reuse.idle.clear();
 }

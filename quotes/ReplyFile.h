@@ -3,9 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
-// A file of one reply, made new in the directory by this call alone (never one that was there, nor one a link
-// leads to) and readable by the user alone; it goes when the object goes. Made by name in one step, since
-// a reply is written by name.
+// A file of one reply, made new in the directory by this program alone (never one that was there, nor one a
+// link leads to) and readable by the user alone; it goes when the object goes, unless a ReplyFileReuse keeps
+// it for the next reply. Made by name in one step, since a reply is written by name.
 class ReplyFile {
 public:
     explicit ReplyFile(const QString& directory);
@@ -17,6 +17,22 @@ public:
     const QString& Path() const { return path_; }
 
 private:
+    QString directory_;
     QString path_;
     QByteArray name_; // the path as the system spells it
+    // Held open so that the file's number cannot pass to another file while it is known by it.
+    int fd_ = -1;
+    quint64 device_ = 0;
+    quint64 inode_ = 0;
+};
+
+// While one lives, a reply file that goes is kept for the next reply to the same directory on this thread,
+// which takes it only while it is still the same file; the kept files go when the last of these ends. A
+// refresh asks row after row, and making and removing a file cost a row more than writing its reply.
+class ReplyFileReuse {
+public:
+    ReplyFileReuse();
+    ~ReplyFileReuse();
+    ReplyFileReuse(const ReplyFileReuse&) = delete;
+    ReplyFileReuse& operator=(const ReplyFileReuse&) = delete;
 };

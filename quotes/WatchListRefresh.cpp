@@ -10,6 +10,7 @@
 #include "quotes/ProgressBar.h"
 #include "quotes/QuoteMarks.h"
 #include "quotes/QuoteRequest.h"
+#include "quotes/ReplyFile.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -75,6 +76,8 @@ void drawProgress(PictureBox& bar, qint16 percent, const QString& text) {
 
 void RefreshWatchList(RefreshTarget target, const FreshQuoteHook& freshQuote) {
     const Hourglass hourglass;
+    // Row after row writes its reply into the file the row before it used.
+    const ReplyFileReuse replyFiles;
     const auto closed = [&] { return !target.grid || !target.bar || (target.unloaded && target.unloaded()); };
     if (closed()) {
         return;

@@ -2,6 +2,7 @@
 #include "downloader/Pump.h"
 #include "quotes/QuoteCheck.h"
 #include "quotes/QuoteRequest.h"
+#include "quotes/ReplyFile.h"
 #include "tests/support/QuoteServer.h"
 #include "tests/support/TestRegistry.h"
 
@@ -285,6 +286,54 @@ private slots:
         QCOMPARE(mostAtOnce, 2);
         QVERIFY(!othersCanRead);
         QVERIFY(replyFiles().isEmpty());
+    }
+
+    // Requests one after another share a file while a reuse lives: each leaves its own reply alone in it,
+    // and the file goes with the reuse.
+    void repliesInTurnShareOneFile() {
+        QSet<QString> seen;
+        SetPumpHook([&] {
+            for (const QString& name : replyFiles()) {
+                seen.insert(name);
+            }
+        });
+        {
+            const ReplyFileReuse reuse;
+            QCOMPARE(GetQuote("XYZ.AX", ConfiguredQuoteEndpoint()).record.Last, 12.34);
+            QCOMPARE(GetQuote("A B", ConfiguredQuoteEndpoint()).record.Last, 1.0);
+            const QStringList kept = replyFiles();
+            QCOMPARE(kept.size(), 1);
+            QFile file(temp_.filePath(kept.first()));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll().trimmed(), quoteLine("A B", 1).toLatin1());
+        }
+        SetPumpHook({});
+        QCOMPARE(seen.size(), 1);
+        QVERIFY(replyFiles().isEmpty());
+    }
+
+    // A kept file that was replaced meanwhile is someone else's: the next reply gets a new file, and the
+    // one put in its place is neither written nor removed.
+    void aReplacedKeptFileIsLeftAlone() {
+        QString planted;
+        {
+            const ReplyFileReuse reuse;
+            QCOMPARE(GetQuote("XYZ.AX", ConfiguredQuoteEndpoint()).record.Last, 12.34);
+            QCOMPARE(replyFiles().size(), 1);
+            planted = temp_.filePath(replyFiles().first());
+            QVERIFY(QFile::remove(planted));
+            QFile other(planted);
+            QVERIFY(other.open(QIODevice::WriteOnly));
+            other.write("planted");
+            other.close();
+            QCOMPARE(GetQuote("A B", ConfiguredQuoteEndpoint()).record.Last, 1.0);
+            QCOMPARE(replyFiles().size(), 2);
+        }
+        QCOMPARE(replyFiles(), QStringList{QFileInfo(planted).fileName()});
+        QFile other(planted);
+        QVERIFY(other.open(QIODevice::ReadOnly));
+        QCOMPARE(other.readAll(), QByteArray("planted"));
+        QVERIFY(QFile::remove(planted));
     }
 };
 

@@ -17,11 +17,14 @@
 
 #include <QApplication>
 #include <QBrush>
+#include <QDir>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -473,6 +476,32 @@ private slots:
                                               updating(33), updating(67), updating(100), Complete}));
         QCOMPARE(server_->stats().value("gets"), 6);
         QCOMPARE(grid_->Value(3, LastColumn).toDouble(), 2.5);
+    }
+
+    // A refresh writes its rows' replies into one file in turn and leaves none behind; a refresh started
+    // while a row waits writes into another.
+    void aRefreshLeavesNoReplyFile() {
+        fillGrid({"UP", "DOWN", "SAME"});
+        const auto replyFiles = [this] { return QDir(temp_.path()).entryList({"tvdata*"}, QDir::Files); };
+        QSet<QString> seen;
+        qsizetype mostAtOnce = 0;
+        bool nested = false;
+        SetPumpHook([&] {
+            const QStringList files = replyFiles();
+            mostAtOnce = std::max(mostAtOnce, files.size());
+            for (const QString& name : files) {
+                seen.insert(name);
+            }
+            if (!nested) {
+                nested = true;
+                RefreshWatchList(target());
+            }
+        });
+        RefreshWatchList(target());
+        QCOMPARE(server_->stats().value("gets"), 6);
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(mostAtOnce, 2);
+        QVERIFY(replyFiles().isEmpty());
     }
 
     // With the program's own service the refresh hands it the list first, so the codes are fetched upstream
