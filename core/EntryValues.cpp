@@ -102,7 +102,16 @@ void EntryValues::ReadInto(int column, QVariant& value) const {
 }
 
 void EntryValues::Set(int column, const QVariant& value, int widen) {
-    // Most values a list takes are prices: a double is told by its type's address and stored at once.
+    // Most values a list takes are prices over a price: stored at once.
+    if (column < size_ && kind(column) != Text && value.typeId() == QMetaType::Double) {
+        word(column) = std::bit_cast<std::uint64_t>(*static_cast<const double*>(value.constData()));
+        setKind(column, Number);
+        return;
+    }
+    setOther(column, value, widen);
+}
+
+void EntryValues::setOther(int column, const QVariant& value, int widen) {
     const QMetaType type = value.metaType();
     const bool number = type == QMetaType::fromType<double>();
     if (column >= size_) {

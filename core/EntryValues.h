@@ -42,10 +42,13 @@ private:
     static constexpr int KindsPerWord = 16;
     static constexpr int KindBits = 4;
     static int kindWords(int size) { return (size + KindsPerWord - 1) / KindsPerWord; }
-    static int kindShift(int column) { return column % KindsPerWord * KindBits; }
-    Kind kind(int column) const { return Kind((words_[column / KindsPerWord] >> kindShift(column)) & 0xf); }
+    // Columns are never negative; unsigned, their division is a shift.
+    static unsigned kindShift(int column) { return unsigned(column) % KindsPerWord * KindBits; }
+    Kind kind(int column) const {
+        return Kind((words_[unsigned(column) / KindsPerWord] >> kindShift(column)) & 0xf);
+    }
     void setKind(int column, Kind kind) {
-        std::uint64_t& kinds = words_[column / KindsPerWord];
+        std::uint64_t& kinds = words_[unsigned(column) / KindsPerWord];
         kinds =
             (kinds & ~(std::uint64_t(0xf) << kindShift(column))) | (std::uint64_t(kind) << kindShift(column));
     }
@@ -53,6 +56,8 @@ private:
     QString* text(int column) const {
         return reinterpret_cast<QString*>(static_cast<std::uintptr_t>(word(column)));
     }
+    // Set for any other value or place; out of line, so that a price's store stays short.
+    [[gnu::noinline]] void setOther(int column, const QVariant& value, int widen);
     void release(int column);
     void clear();
 

@@ -46,6 +46,10 @@ QVariant cellValue(const QVariant& value) {
     if (!value.isValid()) {
         return {};
     }
+    // A price, the most common value, is a double already.
+    if (value.typeId() == QMetaType::Double) {
+        return value;
+    }
     if (isNumber(value)) {
         return value.toDouble();
     }

@@ -357,7 +357,8 @@ void GridModel::cellChanged(int row, int column) {
     if (row == 0) {
         emit headerDataChanged(Qt::Horizontal, column, column);
     } else {
-        const auto changed = index(row - 1, column);
+        // The cell was just written, so it is in the table: no need to ask the counts again.
+        const QModelIndex changed = createIndex(row - 1, column);
         emit dataChanged(changed, changed);
     }
 }
