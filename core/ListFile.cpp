@@ -7,7 +7,9 @@
 #include <QSaveFile>
 #include <QSysInfo>
 #include <QtEndian>
+#include <bit>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -15,16 +17,20 @@ constexpr char Magic[8] = {'P', 'e', 'l', 'l', 'G', 'r', 'i', 'd'};
 constexpr quint32 Version = 1;
 enum Kind : quint8 { Empty = 0, Text = 1, Number = 2 };
 
-void appendU32(QByteArray& out, quint32 value) {
+// The file is built in memory before it is written; a std::string takes a few bytes at a time for far less
+// than a QByteArray, and a list writes hundreds of thousands of cells.
+using FileBytes = std::string;
+
+void appendU32(FileBytes& out, quint32 value) {
     const quint32 little = qToLittleEndian(value);
     out.append(reinterpret_cast<const char*>(&little), sizeof little);
 }
 
-void appendText(QByteArray& out, const QString& text) {
-    out.append(char(Text));
+void appendText(FileBytes& out, const QString& text) {
+    out.push_back(char(Text));
     appendU32(out, quint32(text.size()));
     if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-        out.append(reinterpret_cast<const char*>(text.constData()), text.size() * qsizetype(sizeof(QChar)));
+        out.append(reinterpret_cast<const char*>(text.constData()), std::size_t(text.size()) * sizeof(QChar));
     } else {
         for (const QChar c : text) {
             const quint16 unit = qToLittleEndian(c.unicode());
@@ -33,20 +39,26 @@ void appendText(QByteArray& out, const QString& text) {
     }
 }
 
-void appendCell(QByteArray& out, const QVariant& value) {
-    if (value.typeId() == QMetaType::Double) {
-        out.append(char(Number));
-        quint64 bits;
-        const double number = value.toDouble();
-        std::memcpy(&bits, &number, sizeof bits);
-        bits = qToLittleEndian(bits);
-        out.append(reinterpret_cast<const char*>(&bits), sizeof bits);
-    } else if (value.typeId() == QMetaType::QString) {
+void appendCell(FileBytes& out, const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Double: {
+        char cell[1 + sizeof(quint64)];
+        cell[0] = char(Number);
+        const quint64 bits =
+            qToLittleEndian(std::bit_cast<quint64>(*static_cast<const double*>(value.constData())));
+        std::memcpy(cell + 1, &bits, sizeof bits);
+        out.append(cell, sizeof cell);
+        return;
+    }
+    case QMetaType::QString:
         appendText(out, *static_cast<const QString*>(value.constData()));
-    } else if (value.isValid()) {
+        return;
+    case QMetaType::UnknownType:
+        out.push_back(char(Empty));
+        return;
+    default:
         appendText(out, value.toString());
-    } else {
-        out.append(char(Empty));
+        return;
     }
 }
 
@@ -113,9 +125,10 @@ QVariant readCell(Reader& in) {
 }
 
 // Unbuffered devices take part of a write at a time; a write that takes nothing has failed.
-bool writeAll(QIODevice& device, const QByteArray& bytes) {
-    for (qint64 done = 0; done < bytes.size();) {
-        const qint64 step = device.write(bytes.constData() + done, bytes.size() - done);
+bool writeAll(QIODevice& device, const FileBytes& bytes) {
+    const qint64 size = qint64(bytes.size());
+    for (qint64 done = 0; done < size;) {
+        const qint64 step = device.write(bytes.data() + done, size - done);
         if (step <= 0) {
             return false;
         }
@@ -132,7 +145,10 @@ QString reasonOf(const QIODevice& device) {
 } // namespace
 
 void WriteList(QIODevice& device, int rows, int columns, const ListValueAt& valueAt) {
-    QByteArray out(Magic, sizeof Magic);
+    FileBytes out(Magic, sizeof Magic);
+    // Room for a list of prices, so that the buffer seldom moves.
+    constexpr std::size_t HeaderBytes = sizeof Magic + 3 * sizeof(quint32);
+    out.reserve(HeaderBytes + std::size_t(rows) * std::size_t(columns) * (1 + sizeof(quint64)));
     appendU32(out, Version);
     appendU32(out, quint32(columns));
     appendU32(out, quint32(rows));
