@@ -7,8 +7,8 @@
 // at quote-server, a refresh of live codes through the program's own service with the stand-in answering
 // after a round trip's delay or not at all, Close while a name lookup hangs, and the client CPU of a refresh
 // of the longest list with a thousand alerts, none firing, beside the same refresh with none. Prints Markdown
-// lines. With --alerts or --silent-chart it runs that case alone; with --rows the refreshes at each server
-// delay and their bare libcurl pairs alone, with --rows DELAY those at that delay.
+// lines. With --alerts, --silent-chart or --own-service it runs that case alone; with --rows the refreshes at
+// each server delay and their bare libcurl pairs alone, with --rows DELAY those at that delay.
 #include "alerts/DBusNotifier.h"
 #include "app/AlertWatch.h"
 #include "app/QuoteServiceStart.h"
@@ -187,6 +187,35 @@ void silentChartRefresh(QTextStream& out) {
     out.flush();
 }
 
+// 100 rows through the program's own service beside the same refresh straight at quote-server, in turns; false
+// when a server did not run.
+bool ownServiceAgainstStraight(QTextStream& out) {
+    constexpr int Rows = 100;
+    ChartFixture upstream;
+    upstream.setCompression(false);
+    for (int row = 1; row <= Rows; ++row) {
+        upstream.set(QString("S%1.AX").arg(row), {200, "us-equity.json"});
+    }
+    upstream.set("W1.AX", {200, "us-equity.json"});
+    const QuoteServer server;
+    // Taken in turns, so a busy moment of the machine weighs on both alike.
+    double own = 1e9;
+    double straight = 1e9;
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        own = std::min(own, refreshThroughOwnService(upstream, Rows));
+        straight = std::min(straight, refreshAgainst(server, Rows).wallSeconds);
+    }
+    if (own <= 0 || !upstream.isRunning() || !server.isRunning()) {
+        return false;
+    }
+    out << "- " << Rows << " rows through the program's own service, chart stand-in answering at once: "
+        << qRound(Rows / own) << " rows per second; straight at quote-server: " << qRound(Rows / straight)
+        << " rows per second; " << QString::number(own / straight, 'f', 2)
+        << " times the time (goal: at most 1.3; fastest of " << Attempts << ")\n";
+    out.flush();
+    return true;
+}
+
 const char* const CloseWhileWaiting = "--close-while-waiting";
 const char* const SilentNameServer = "PELLORY_BENCH_SILENT_NAME_SERVER";
 
@@ -342,6 +371,9 @@ int main(int argc, char** argv) {
         silentChartRefresh(out);
         return 0;
     }
+    if (argc > 1 && QByteArray(argv[1]) == "--own-service") {
+        return ownServiceAgainstStraight(out) ? 0 : 1;
+    }
     const bool alertsAlone = argc > 1 && QByteArray(argv[1]) == "--alerts";
     const bool rowsAlone = argc > 1 && QByteArray(argv[1]) == "--rows";
     std::optional<int> delayAlone;
@@ -430,30 +462,8 @@ int main(int argc, char** argv) {
 
     rowsAtEachDelay(out, std::nullopt);
 
-    {
-        constexpr int Rows = 100;
-        ChartFixture upstream;
-        upstream.setCompression(false);
-        for (int row = 1; row <= Rows; ++row) {
-            upstream.set(QString("S%1.AX").arg(row), {200, "us-equity.json"});
-        }
-        upstream.set("W1.AX", {200, "us-equity.json"});
-        const QuoteServer server;
-        // Taken in turns, so a busy moment of the machine weighs on both alike.
-        double own = 1e9;
-        double straight = 1e9;
-        for (int attempt = 0; attempt < Attempts; ++attempt) {
-            own = std::min(own, refreshThroughOwnService(upstream, Rows));
-            straight = std::min(straight, refreshAgainst(server, Rows).wallSeconds);
-        }
-        if (own <= 0 || !upstream.isRunning() || !server.isRunning()) {
-            return 1;
-        }
-        out << "- " << Rows << " rows through the program's own service, chart stand-in answering at once: "
-            << qRound(Rows / own) << " rows per second; straight at quote-server: " << qRound(Rows / straight)
-            << " rows per second; " << QString::number(own / straight, 'f', 2)
-            << " times the time (goal: at most 1.3; fastest of " << Attempts << ")\n";
-        out.flush();
+    if (!ownServiceAgainstStraight(out)) {
+        return 1;
     }
 
     {
