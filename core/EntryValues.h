@@ -27,6 +27,10 @@ public:
         return column < size_ && kind(column) == Number ? std::optional(std::bit_cast<double>(word(column)))
                                                         : std::nullopt;
     }
+    // The text at column, when it holds one kept as it came; none for any other value.
+    const QString* TextAt(int column) const {
+        return column < size_ && kind(column) == Text ? text(column) : nullptr;
+    }
     // The same into a value kept by the caller, which reuses its storage where it can.
     void ReadInto(int column, QVariant& value) const;
     // A value past Size() first widens the values to `widen` (at least to column + 1); an empty one past it

@@ -30,6 +30,10 @@ QString WatchList::Code(int entry) const {
     if (columns_ <= CodeColumn) {
         return {};
     }
+    // A code is nearly always a text: read in place, without a variant around it.
+    if (const QString* text = entries_[entry].values.TextAt(CodeColumn)) {
+        return *text;
+    }
     const QVariant code = Value(entry, CodeColumn);
     return code.typeId() == QMetaType::Double ? NumberToText(code.toDouble()) : code.toString();
 }
