@@ -36,10 +36,22 @@ std::optional<double> numberIn(QString text) {
     return value;
 }
 
+// Case folded. Plain ASCII, as nearly every code is, is folded here: the library looks each letter up in its
+// tables, and a sort by code folds every entry's code.
+QString caseFolded(const QString& text) {
+    if (!std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        return text.toCaseFolded();
+    }
+    QString folded(text.size(), Qt::Uninitialized);
+    std::transform(text.begin(), text.end(), folded.begin(),
+                   [](QChar c) { return c >= u'A' && c <= u'Z' ? QChar(c.unicode() + (u'a' - u'A')) : c; });
+    return folded;
+}
+
 SortKey keyOf(const WatchList& list, int entry, int column) {
     SortKey key;
     if (column == CodeColumn) {
-        key.text = list.Code(entry).toCaseFolded();
+        key.text = caseFolded(list.Code(entry));
         key.rank = key.text.isEmpty() ? SortKey::Empty : SortKey::Text;
         return key;
     }
@@ -66,7 +78,7 @@ SortKey keyOf(const WatchList& list, int entry, int column) {
         key.number = *number;
     } else {
         key.rank = SortKey::Text;
-        key.text = cell.toString().toCaseFolded();
+        key.text = caseFolded(cell.toString());
     }
     return key;
 }

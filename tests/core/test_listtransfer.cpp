@@ -146,6 +146,22 @@ private slots:
         }
     }
 
+    // Codes of plain letters and of letters beyond ASCII fold alike, so they sort together regardless of
+    // case.
+    void codesSortRegardlessOfCaseInAnyScript() {
+        const QString eAcute(QChar(0xe9));
+        const QString sharpS(QChar(0xdf));
+        WatchList list = listOfRows({{"b", QVariant()},
+                                     {eAcute.toUpper(), QVariant()},
+                                     {"a", QVariant()},
+                                     {eAcute + "1", QVariant()},
+                                     {"A2", QVariant()},
+                                     {"Stra" + sharpS + "e", QVariant()},
+                                     {"STRASSE", QVariant()}});
+        const std::vector<int> order = SortedOrder(list, CodeColumn, false);
+        QCOMPARE(Order(order.begin(), order.end()), (Order{2, 4, 0, 6, 5, 1, 3}));
+    }
+
     void aMoveIsReadAsItsNumber_data() {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QVariant>("cell");
