@@ -187,8 +187,8 @@ void silentChartRefresh(QTextStream& out) {
     out.flush();
 }
 
-// 100 rows through the program's own service beside the same refresh straight at quote-server, in turns; false
-// when a server did not run.
+// 100 rows through the program's own service beside the same refresh straight at quote-server, in turns;
+// false when a server did not run.
 bool ownServiceAgainstStraight(QTextStream& out) {
     constexpr int Rows = 100;
     ChartFixture upstream;
@@ -208,10 +208,11 @@ bool ownServiceAgainstStraight(QTextStream& out) {
     if (own <= 0 || !upstream.isRunning() || !server.isRunning()) {
         return false;
     }
-    out << "- " << Rows << " rows through the program's own service, chart stand-in answering at once: "
-        << qRound(Rows / own) << " rows per second; straight at quote-server: " << qRound(Rows / straight)
-        << " rows per second; " << QString::number(own / straight, 'f', 2)
-        << " times the time (goal: at most 1.3; fastest of " << Attempts << ")\n";
+    out << "- " << Rows
+        << " rows through the program's own service, chart stand-in answering at once: " << qRound(Rows / own)
+        << " rows per second; straight at quote-server: " << qRound(Rows / straight) << " rows per second; "
+        << QString::number(own / straight, 'f', 2) << " times the time (goal: at most 1.3; fastest of "
+        << Attempts << ")\n";
     out.flush();
     return true;
 }
