@@ -102,7 +102,7 @@ void EntryValues::ReadInto(int column, QVariant& value) const {
 }
 
 void EntryValues::Set(int column, const QVariant& value, int widen) {
-    // Most values a list takes are prices over a price: stored at once.
+    // Most values a list takes are prices written over a price: those are stored at once.
     if (column < size_ && kind(column) != Text && value.typeId() == QMetaType::Double) {
         word(column) = std::bit_cast<std::uint64_t>(*static_cast<const double*>(value.constData()));
         setKind(column, Number);
