@@ -104,39 +104,32 @@ void EntryValues::ReadInto(int column, QVariant& value) const {
 void EntryValues::Set(int column, const QVariant& value, int widen) {
     // Most values a list takes are prices written over a price: those are stored at once.
     if (column < size_ && kind(column) != Text && value.typeId() == QMetaType::Double) {
-        word(column) = std::bit_cast<std::uint64_t>(*static_cast<const double*>(value.constData()));
-        setKind(column, Number);
+        setNumber(column, value);
         return;
     }
     setOther(column, value, widen);
 }
 
 void EntryValues::setOther(int column, const QVariant& value, int widen) {
-    const QMetaType type = value.metaType();
-    const bool number = type == QMetaType::fromType<double>();
     if (column >= size_) {
-        if (!number && !type.isValid()) {
+        if (!value.isValid()) {
             return;
         }
         Resize(std::max(column + 1, widen));
     }
-    if (number) {
-        if (kind(column) == Text) {
-            delete text(column);
-        }
-        word(column) = std::bit_cast<std::uint64_t>(*static_cast<const double*>(value.constData()));
-        setKind(column, Number);
+    release(column);
+    if (!value.isValid()) {
         return;
     }
-    release(column);
-    if (!type.isValid()) {
+    if (value.typeId() == QMetaType::Double) {
+        setNumber(column, value);
         return;
     }
     QString shown = value.toString();
-    double moveNumber = 0;
+    double number = 0;
     bool comma = false;
-    if (readMove(shown, moveNumber, comma)) {
-        word(column) = std::bit_cast<std::uint64_t>(moveNumber);
+    if (readMove(shown, number, comma)) {
+        word(column) = std::bit_cast<std::uint64_t>(number);
         setKind(column, comma ? MoveWithComma : MoveWithPoint);
         return;
     }

@@ -60,6 +60,11 @@ private:
     QString* text(int column) const {
         return reinterpret_cast<QString*>(static_cast<std::uintptr_t>(word(column)));
     }
+    // A double's value at a column within Size() that holds no text.
+    void setNumber(int column, const QVariant& value) {
+        word(column) = std::bit_cast<std::uint64_t>(*static_cast<const double*>(value.constData()));
+        setKind(column, Number);
+    }
     // Set for any other value or place; out of line, so that a price's store stays short.
     [[gnu::noinline]] void setOther(int column, const QVariant& value, int widen);
     void release(int column);

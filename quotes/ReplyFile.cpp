@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <iterator>
@@ -27,24 +28,15 @@ QString randomName() {
     return QStringLiteral("tvdata-") + part + QStringLiteral(".tmp");
 }
 
-struct KeptFile {
-    QString directory;
-    QString path;
-    QByteArray name;
-    int fd;
-    quint64 device;
-    quint64 inode;
-};
-
 // Per thread, so a request on one thread never writes into a file another thread's request holds.
 struct Reuse {
     int scopes = 0;
-    std::vector<KeptFile> idle;
+    std::vector<ReplyFile::Held> idle;
 };
 thread_local Reuse reuse;
 
 // A file removed or replaced meanwhile is no longer this program's to write or remove.
-bool stillKept(const KeptFile& kept) {
+bool stillKept(const ReplyFile::Held& kept) {
     struct stat info {};
     return ::lstat(kept.name.constData(), &info) == 0 && S_ISREG(info.st_mode) &&
            quint64(info.st_dev) == kept.device && quint64(info.st_ino) == kept.inode;
@@ -52,23 +44,17 @@ bool stillKept(const KeptFile& kept) {
 
 } // namespace
 
-ReplyFile::ReplyFile(const QString& directory) : directory_(directory) {
-    for (auto kept = reuse.idle.rbegin(); kept != reuse.idle.rend(); ++kept) {
-        if (kept->directory != directory) {
-            continue;
-        }
-        const KeptFile taken = std::move(*kept);
+ReplyFile::ReplyFile(const QString& directory) {
+    const auto kept = std::find_if(reuse.idle.rbegin(), reuse.idle.rend(),
+                                   [&](const Held& held) { return held.directory == directory; });
+    if (kept != reuse.idle.rend()) {
+        Held taken = std::move(*kept);
         reuse.idle.erase(std::next(kept).base());
         if (stillKept(taken)) {
-            path_ = taken.path;
-            name_ = taken.name;
-            fd_ = taken.fd;
-            device_ = taken.device;
-            inode_ = taken.inode;
+            file_ = std::move(taken);
             return;
         }
         ::close(taken.fd);
-        break;
     }
     const QDir folder(directory);
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {
@@ -77,13 +63,12 @@ ReplyFile::ReplyFile(const QString& directory) : directory_(directory) {
         const QByteArray name = QFile::encodeName(path);
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
-            path_ = path;
-            name_ = name;
+            file_ = {directory, path, name};
             // Kept for another reply only when it can be told apart from a file put in its place.
             if (struct stat info{}; ::fstat(fd, &info) == 0) {
-                fd_ = fd;
-                device_ = info.st_dev;
-                inode_ = info.st_ino;
+                file_.fd = fd;
+                file_.device = info.st_dev;
+                file_.inode = info.st_ino;
             } else {
                 ::close(fd);
             }
@@ -100,13 +85,13 @@ ReplyFile::~ReplyFile() {
     if (!Made()) {
         return;
     }
-    if (reuse.scopes > 0 && fd_ >= 0) {
-        reuse.idle.push_back({directory_, path_, name_, fd_, device_, inode_});
+    if (reuse.scopes > 0 && file_.fd >= 0) {
+        reuse.idle.push_back(std::move(file_));
         return;
     }
-    ::unlink(name_.constData());
-    if (fd_ >= 0) {
-        ::close(fd_);
+    ::unlink(file_.name.constData());
+    if (file_.fd >= 0) {
+        ::close(file_.fd);
     }
 }
 
@@ -118,7 +103,7 @@ ReplyFileReuse::~ReplyFileReuse() {
     if (--reuse.scopes > 0) {
         return;
     }
-    for (const KeptFile& kept : reuse.idle) {
+    for (const ReplyFile::Held& kept : reuse.idle) {
         if (stillKept(kept)) {
             ::unlink(kept.name.constData());
         }

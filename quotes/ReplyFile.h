@@ -13,17 +13,22 @@ public:
     ReplyFile(const ReplyFile&) = delete;
     ReplyFile& operator=(const ReplyFile&) = delete;
 
-    bool Made() const { return !path_.isEmpty(); }
-    const QString& Path() const { return path_; }
+    bool Made() const { return !file_.path.isEmpty(); }
+    const QString& Path() const { return file_.path; }
+
+    // What a reply file is known by, whole, so that a ReplyFileReuse can keep it for the next reply.
+    struct Held {
+        QString directory;
+        QString path;
+        QByteArray name; // the path as the system spells it
+        // Open, so that the file's number cannot pass to another file while it is known by it.
+        int fd = -1;
+        quint64 device = 0;
+        quint64 inode = 0;
+    };
 
 private:
-    QString directory_;
-    QString path_;
-    QByteArray name_; // the path as the system spells it
-    // Held open so that the file's number cannot pass to another file while it is known by it.
-    int fd_ = -1;
-    quint64 device_ = 0;
-    quint64 inode_ = 0;
+    Held file_;
 };
 
 // While one lives, a reply file that goes is kept for the next reply to the same directory on this thread,
